@@ -1,0 +1,31 @@
+// What drawing nodes hand to the renderer: textured quads in world points (the visible area, y up).
+// The backend maps them to pixels and batches quads that share texture and blending.
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+
+class Texture2D;
+
+// One corner of a quad. The layout matches the SDL vertex (position, colour, texture coordinate), so
+// the SDL backend can pass quads on without copying them field by field.
+struct Vertex {
+    float x = 0.f, y = 0.f;                // world points, y up
+    uint8_t r = 255, g = 255, b = 255, a = 255;  // straight (not premultiplied) colour and opacity
+    float u = 0.f, v = 0.f;                // texture coordinates, 0..1, v down from the texture's top row
+};
+
+// How a quad combines with what is under it. The texture's own premultiplied flag is applied on top.
+enum class BlendMode : uint8_t { Normal, Additive };
+
+// Receiver of draw calls during one frame's traversal.
+class RenderQueue {
+public:
+    virtual ~RenderQueue() = default;
+    // Draws `quadCount` quads of 4 vertices each (bottom-left, bottom-right, top-left, top-right).
+    // A null texture draws flat colour.
+    virtual void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) = 0;
+};
+
+}  // namespace eng
