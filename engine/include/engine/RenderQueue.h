@@ -26,6 +26,10 @@ public:
     // Draws `quadCount` quads of 4 vertices each (bottom-left, bottom-right, top-left, top-right).
     // A null texture draws flat colour.
     virtual void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) = 0;
+    // Starts a group drawn offscreen and composited as one picture (a cross-fade's scene).
+    virtual void beginLayer() {}
+    // Ends the group begun last and blends it over what is below with the given opacity.
+    virtual void endLayer(uint8_t opacity) {}
 };
 
 }  // namespace eng

@@ -1,0 +1,28 @@
+// The event log: one JSON object a line, each with "t" (simulated seconds) and "type", for tests and
+// reviewers to read what a run did. Off unless a writer is installed; recording costs nothing then.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace eng {
+
+class EventLog {
+public:
+    using Value = std::variant<std::string, double, int64_t, bool>;
+    using Field = std::pair<const char*, Value>;
+
+    // Records an event of `type` with its fields (in order) at the director's current time.
+    static void record(const char* type, std::initializer_list<Field> fields);
+    // Installs the line writer (e.g. to a file); an empty function turns the log off.
+    static void setWriter(std::function<void(const std::string& line)> writer);
+    // Whether a writer is installed.
+    static bool enabled();
+    // One event as a JSON line (without newline); public so tests can check escaping.
+    static std::string toJson(double t, const char* type, std::initializer_list<Field> fields);
+};
+
+}  // namespace eng

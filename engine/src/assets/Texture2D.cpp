@@ -1,0 +1,20 @@
+#include "engine/Texture2D.h"
+
+#include "engine/Log.h"
+
+namespace eng {
+
+RefPtr<Texture2D> Texture2D::createWithRGBA(std::vector<uint8_t> pixels, int width, int height, bool premultiplied) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        log("Texture2D: %d x %d pixels do not match %zu bytes", width, height, pixels.size());
+        return nullptr;
+    }
+    RefPtr<Texture2D> t(new Texture2D());
+    t->_pixels = std::move(pixels);
+    t->_width = width;
+    t->_height = height;
+    t->_premultiplied = premultiplied;
+    return t;
+}
+
+}  // namespace eng
