@@ -103,13 +103,23 @@ def render(name, data):
     loop = bool(data.get("loop", False))
     try:
         if "music" in data:
-            x, _ = music.render_tracks(data["music"], seed, loop=loop)
+            limit = float(data["length"]) if "length" in data else None
+            x, _ = music.render_tracks(data["music"], seed, loop=loop, limit=limit)
             if data.get("mono", False):
                 x = x.mean(axis=1)
         else:
             x = recipes.render_layers(data["layers"], rng)
     except (recipes.RecipeError, music.NoteError, KeyError, TypeError) as e:
         raise SourceError(str(e)) from None
+    # Keep everything soft at the top: effects a little darker than the music.
+    cutoff = float(data.get("lowpass", 0 if "music" in data else 10000))
+    if not cutoff:
+        pass
+    elif x.ndim == 1:
+        x = dsp.filt(x, dsp.biquad("lowpass", cutoff, 0.54), dsp.biquad("lowpass", cutoff, 1.31))
+    else:
+        x = np.stack([dsp.filt(x[:, c], dsp.biquad("lowpass", cutoff, 0.54), dsp.biquad("lowpass", cutoff, 1.31))
+                      for c in range(x.shape[1])], axis=1)
     rv = data.get("reverb")
     if rv and not loop:
         if x.ndim == 1:
