@@ -164,11 +164,11 @@ def fade(x, fade_in, fade_out):
 def build_one(name, src_path, out_path):
     """Runs in a worker: renders, encodes and checks one sound. Returns a result dict."""
     start = time.monotonic()
+    tmp = os.path.join(os.path.dirname(out_path), "." + os.path.basename(out_path) + ".tmp")
     try:
         _, data = load_source(src_path)
         x = render(name, data)
         fmt = data.get("format", "ogg")
-        tmp = os.path.join(os.path.dirname(out_path), "." + os.path.basename(out_path) + ".tmp")
         for _ in range(4):
             if fmt == "mp3":
                 codec.encode_mp3(x, tmp)
@@ -185,11 +185,15 @@ def build_one(name, src_path, out_path):
         return {"name": name, "ok": True, "seconds": len(decoded) / dsp.SR, "peak": peak,
                 "time": time.monotonic() - start}
     except SourceError as e:
-        return {"name": name, "ok": False, "error": str(e)}
-    except (OSError, subprocess.CalledProcessError, RuntimeError, ValueError) as e:
-        detail = getattr(e, "stderr", None)
-        detail = detail.decode("utf-8", "replace").strip() if isinstance(detail, bytes) else ""
-        return {"name": name, "ok": False, "error": "%s%s" % (e, (": " + detail) if detail else "")}
+        error = str(e)
+    except subprocess.CalledProcessError as e:
+        detail = e.stderr.decode("utf-8", "replace").strip() if isinstance(e.stderr, bytes) else ""
+        error = "%s failed%s" % (e.cmd[0], (": " + detail) if detail else "")
+    except Exception as e:  # a broken source must not take the other sounds down with it
+        error = "%s: %s" % (type(e).__name__, e)
+    if os.path.exists(tmp):
+        os.remove(tmp)
+    return {"name": name, "ok": False, "error": error}
 
 
 def read_cache(path):
@@ -283,7 +287,10 @@ def main(argv=None):
                        for _, name, path, out_path, out_file, key in todo}
             for fut in concurrent.futures.as_completed(futures):
                 name, path, out_path, out_file, key = futures[fut]
-                res = fut.result()
+                try:
+                    res = fut.result()
+                except Exception as e:  # the worker itself died
+                    res = {"ok": False, "error": "worker failed: %s" % e}
                 if not res["ok"]:
                     warn("%s: %s" % (path, res["error"]))
                     entries.pop(name, None)
