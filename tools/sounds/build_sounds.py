@@ -181,6 +181,9 @@ def build_one(name, src_path, out_path):
             x = x * 10 ** ((PEAK_LIMIT_DB - 0.3 - peak) / 20)
         else:
             raise SourceError("peak stays above %.1f dBFS after encoding" % PEAK_LIMIT_DB)
+        if data.get("loop") and len(decoded) != len(x):
+            # A player that loops the file would hear the encoder's padding as a gap.
+            raise SourceError("decodes to %d samples, not the %d of the loop" % (len(decoded), len(x)))
         os.replace(tmp, out_path)
         return {"name": name, "ok": True, "seconds": len(decoded) / dsp.SR, "peak": peak,
                 "time": time.monotonic() - start}
@@ -277,7 +280,8 @@ def main(argv=None):
                     log("removed %s (its source is gone)" % entry["file"])
                 cache.pop(name, None)
 
-    jobs = args.jobs if args.jobs > 0 else (os.cpu_count() or 2)
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 2)
+    jobs = args.jobs if args.jobs > 0 else cores
     entries = dict(cache)
     entries.update(fresh)
     built = 0
