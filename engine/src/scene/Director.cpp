@@ -48,6 +48,7 @@ struct Director::Impl {
     ResolutionPolicy policy = ResolutionPolicy::FixedHeight;
     double animationInterval = 1.0 / 60.0;
     bool animating = true;
+    bool touchesBeforeTransition = true;  // the dispatcher's state to restore when a transition ends
 
     TransitionScene* transition() const { return dynamic_cast<TransitionScene*>(running.get()); }
 };
@@ -88,6 +89,10 @@ void Director::replaceScene(RefPtr<Scene> scene) {
         runWithScene(std::move(scene));
         return;
     }
+    if (scene == _impl->running) {
+        log("replaceScene: the scene is already running; ignored");
+        return;
+    }
     _impl->next = std::move(scene);
 }
 
@@ -126,7 +131,7 @@ void Director::finishTransition() {
     }
     t->onExit();
     t->cleanup();
-    _impl->dispatcher->setEnabled(true);
+    _impl->dispatcher->setEnabled(_impl->touchesBeforeTransition);
     in->onEnterTransitionDidFinish();
     recordScene(in.get());
 }
@@ -144,6 +149,7 @@ void Director::applyPendingScene() {
     if (auto* t = dynamic_cast<TransitionScene*>(incoming.get())) {
         // Both scenes stay on the stage while the transition draws them; touches are off meanwhile.
         d.dispatcher->cancelActiveTouch();
+        d.touchesBeforeTransition = d.dispatcher->isEnabled();
         d.dispatcher->setEnabled(false);
         if (old) {
             old->onExitTransitionDidStart();
@@ -275,6 +281,7 @@ void Director::reset() {
     d.scheduler->unscheduleAll();
     d.dispatcher->removeAllEventListeners();
     d.dispatcher->setEnabled(true);
+    d.touchesBeforeTransition = true;
     d.input->clear();
     NotificationCenter::getInstance()->removeEverything();
     d.totalTime = 0.0;
