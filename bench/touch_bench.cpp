@@ -45,7 +45,8 @@ void BM_TouchThroughSceneGraphListeners(benchmark::State& state) {
         for (int i = 0; i < 10; ++i) {
             auto n = Node::create();
             group->addChild(n, i % 2 ? -1 : 1);
-            director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(decliningListener(&calls), n.get());
+            director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(decliningListener(&calls),
+                                                                                   n.get());
         }
     }
     tapThrough(state, director->getEventDispatcher(), calls);
@@ -58,7 +59,8 @@ void BM_TouchThroughFixedPriorityListeners(benchmark::State& state) {
     director->runWithScene(Scene::create());
     int calls = 0;
     for (int i = 0; i < kListeners; ++i) {
-        director->getEventDispatcher()->addEventListenerWithFixedPriority(decliningListener(&calls), i % 2 ? -1 - i : 1 + i);
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(decliningListener(&calls),
+                                                                          i % 2 ? -1 - i : 1 + i);
     }
     tapThrough(state, director->getEventDispatcher(), calls);
 }

@@ -91,19 +91,19 @@ private:
         uint32_t count = 0;
     };
     const Slot* findSlot(const Node* node) const;
-    std::vector<Slot> _slots;          // size a power of two, at most half full
-    std::vector<uint32_t> _byNode;     // entry numbers grouped by node, registration order within
+    std::vector<Slot> _slots;       // size a power of two, at most half full
+    std::vector<uint32_t> _byNode;  // entry numbers grouped by node, registration order within
     unsigned _slotShift = 64;
     bool _indexDirty = true;
     int _dispatching = 0;
-    bool _needsSweep = false;        // removals to erase once no dispatch is under way
+    bool _needsSweep = false;  // removals to erase once no dispatch is under way
     bool _enabled = true;
     uint64_t _nextSerial = 1;
-    std::vector<Pick> _order;        // reused between dispatches
+    std::vector<Pick> _order;  // reused between dispatches
 
-    RefPtr<Touch> _touch;            // the touch under way
-    bool _touchCancelled = false;    // the finger is still down but its touch was taken away
-    std::vector<Claim> _claimed;     // in dispatch order
+    RefPtr<Touch> _touch;          // the touch under way
+    bool _touchCancelled = false;  // the finger is still down but its touch was taken away
+    std::vector<Claim> _claimed;   // in dispatch order
 };
 
 }  // namespace eng

@@ -32,7 +32,8 @@ bool EventDispatcher::canAdd(const RefPtr<EventListenerTouchOneByOne>& listener)
     return true;
 }
 
-void EventDispatcher::addEventListenerWithSceneGraphPriority(RefPtr<EventListenerTouchOneByOne> listener, Node* node) {
+void EventDispatcher::addEventListenerWithSceneGraphPriority(RefPtr<EventListenerTouchOneByOne> listener,
+                                                             Node* node) {
     if (!canAdd(listener)) {
         return;
     }
@@ -45,7 +46,8 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(RefPtr<EventListene
     add({std::move(listener), node, 0, 0});
 }
 
-void EventDispatcher::addEventListenerWithFixedPriority(RefPtr<EventListenerTouchOneByOne> listener, int fixedPriority) {
+void EventDispatcher::addEventListenerWithFixedPriority(RefPtr<EventListenerTouchOneByOne> listener,
+                                                        int fixedPriority) {
     assert(fixedPriority != 0 && "fixed priority 0 is the scene graph's place");
     if (!canAdd(listener)) {
         return;
@@ -131,7 +133,8 @@ void EventDispatcher::removeAllEventListeners() {
 size_t EventDispatcher::getListenerCount() const {
     size_t n = 0;
     for (auto* list : {&_fixed, &_sceneGraph, &_pending}) {
-        n += static_cast<size_t>(std::count_if(list->begin(), list->end(), [](const Entry& e) { return e.live(); }));
+        n += static_cast<size_t>(
+            std::count_if(list->begin(), list->end(), [](const Entry& e) { return e.live(); }));
     }
     return n;
 }
@@ -194,7 +197,8 @@ void EventDispatcher::rebuildIndex() {
         while (_slots[h].node) {
             h = (h + 1) & (size - 1);
         }
-        _slots[h] = {sorted[i].first, static_cast<uint32_t>(_byNode.size() - (j - i)), static_cast<uint32_t>(j - i)};
+        _slots[h] = {sorted[i].first, static_cast<uint32_t>(_byNode.size() - (j - i)),
+                     static_cast<uint32_t>(j - i)};
         i = j;
     }
     _indexDirty = false;
@@ -318,9 +322,11 @@ void EventDispatcher::dispatch(Event& event) {
             EventListenerTouchOneByOne* l = c.listener.get();
             event.setCurrentTarget(node);
             if (event.getPhase() == Event::Phase::Moved) {
-                if (l->onTouchMoved) l->onTouchMoved(touch, &event);
+                if (l->onTouchMoved)
+                    l->onTouchMoved(touch, &event);
             } else if (event.getPhase() == Event::Phase::Ended) {
-                if (l->onTouchEnded) l->onTouchEnded(touch, &event);
+                if (l->onTouchEnded)
+                    l->onTouchEnded(touch, &event);
             } else if (l->onTouchCancelled) {
                 l->onTouchCancelled(touch, &event);
             }
