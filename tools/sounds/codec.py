@@ -16,7 +16,7 @@ import numpy as np
 from dsp import SR
 
 OGG_QUALITY = "4"
-MP3_ARGS = ["-V", "4", "-q", "2", "--noreplaygain"]
+MP3_ARGS = ["-V", "4", "--noreplaygain"]
 
 
 def write_wav(path, x):

@@ -34,12 +34,12 @@ def mix_into(dst, src, offset):
 
 # ---- envelopes -------------------------------------------------------------------------------
 
-def env_perc(n, attack, decay, curve=1.0):
+def env_perc(n, attack, decay):
     """Fast rise over `attack` seconds, then an exponential fall with time constant `decay`."""
     t = np.arange(n) / SR
     a = np.clip(t / max(attack, 1e-5), 0.0, 1.0)
     a = np.sin(a * np.pi / 2) ** 2
-    return a * np.exp(-np.maximum(t - attack, 0.0) / max(decay, 1e-5)) ** curve
+    return a * np.exp(-np.maximum(t - attack, 0.0) / max(decay, 1e-5))
 
 
 def env_ar(n, attack, release, hold=None):
@@ -82,16 +82,22 @@ def phase_of(freq):
 
 
 def partials(n, freq, ratios, amps, decays, phases=None):
-    """Sum of sine partials at freq * ratio, each with its own amplitude and decay time."""
-    t = np.arange(n) / SR
-    out = np.zeros(n)
+    """Sum of sine partials at freq * ratio, each with its own amplitude and decay time.
+
+    Each partial is computed only until it has faded to -70 dB, in single precision: plenty
+    for sound, and it keeps the bells of the song quick to make.
+    """
+    t = np.arange(n, dtype=np.float32) / np.float32(SR)
+    out = np.zeros(n, dtype=np.float32)
     for i, (r, a, d) in enumerate(zip(ratios, amps, decays)):
         f = freq * r
         if f >= SR * 0.45:
             continue
+        m = min(n, samples(8.0 * d))
         ph = 0.0 if phases is None else phases[i]
-        out += a * np.exp(-t / d) * np.sin(2 * np.pi * f * t + ph)
-    return out
+        tt = t[:m]
+        out[:m] += np.float32(a) * np.exp(tt * np.float32(-1.0 / d)) * np.sin(tt * np.float32(2 * np.pi * f) + np.float32(ph))
+    return out.astype(float)
 
 
 # ---- filters (RBJ biquads, applied through their frequency response) -------------------------
@@ -126,9 +132,14 @@ def biquad(kind, f0, q=0.707, gain_db=0.0):
     return np.array(b) / a[0], np.array(a) / a[0]
 
 
+_Z = {}
+
+
 def response(ba, n_fft):
     b, a = ba
-    z = np.exp(-1j * np.linspace(0, np.pi, n_fft // 2 + 1))
+    z = _Z.get(n_fft)
+    if z is None:
+        z = _Z[n_fft] = np.exp(-1j * np.linspace(0, np.pi, n_fft // 2 + 1))
     num = b[0] + b[1] * z + b[2] * z * z
     den = a[0] + a[1] * z + a[2] * z * z
     return num / den
@@ -174,8 +185,8 @@ def shaped_noise(n, rng, gain_fn, frame=1024, hop=256):
     freqs = np.fft.rfftfreq(frame, 1 / SR)[None, :]
     gains = np.asarray(gain_fn(np.maximum(times, 0.0), freqs), dtype=float)
     gains = np.broadcast_to(gains, (n_frames, freqs.shape[1]))
-    spec = (rng.standard_normal((n_frames, freqs.shape[1])) + 1j * rng.standard_normal((n_frames, freqs.shape[1])))
-    frames = np.fft.irfft(spec * gains, frame, axis=1)
+    spectrum = (rng.standard_normal((n_frames, freqs.shape[1])) + 1j * rng.standard_normal((n_frames, freqs.shape[1])))
+    frames = np.fft.irfft(spectrum * gains, frame, axis=1)
     win = np.hanning(frame)
     frames *= win
     out = np.zeros(n_frames * hop + frame)

@@ -89,6 +89,11 @@ def parse_notes(text, phrases=None, beats_per_bar=None):
 
 # ---- instruments: fn(freq, seconds, velocity, rng) -> mono samples including the ring -------
 
+def _ring_len(seconds, cap):
+    """Samples for a ringing note, cut short when the piece ends sooner anyway."""
+    return dsp.samples(min(seconds, cap) if cap else seconds)
+
+
 def _mallet(n, rng, bright=6000.0, length=0.004):
     m = min(n, dsp.samples(length))
     click = np.zeros(n)
@@ -96,10 +101,10 @@ def _mallet(n, rng, bright=6000.0, length=0.004):
     return dsp.lowpass(click, bright)
 
 
-def glock(freq, sec, vel, rng):
+def glock(freq, sec, vel, rng, cap=None):
     """Glockenspiel-like bar: a strong fundamental and a few bright inharmonic partials."""
     ring = 1.4 * (523.0 / freq) ** 0.3
-    n = dsp.samples(sec + ring * 2.5)
+    n = _ring_len(sec + ring * 4.0, cap)
     x = dsp.partials(n, freq, [1.0, 2.0, 2.756, 5.404, 8.933],
                      [1.0, 0.08, 0.32, 0.12, 0.04],
                      [ring, ring * 0.4, ring * 0.3, ring * 0.12, ring * 0.06])
@@ -107,18 +112,18 @@ def glock(freq, sec, vel, rng):
     return x * dsp.env_perc(n, 0.001, 10.0) * vel
 
 
-def celesta(freq, sec, vel, rng):
+def celesta(freq, sec, vel, rng, cap=None):
     ring = 0.9 * (523.0 / freq) ** 0.4
-    n = dsp.samples(sec + ring * 2.5)
+    n = _ring_len(sec + ring * 4.0, cap)
     x = dsp.partials(n, freq, [1.0, 2.0, 3.0, 4.02],
                      [1.0, 0.25, 0.06, 0.12], [ring, ring * 0.45, ring * 0.3, ring * 0.2])
     return x * dsp.env_perc(n, 0.002, 10.0) * vel
 
 
-def bell(freq, sec, vel, rng):
+def bell(freq, sec, vel, rng, cap=None):
     """A round church-like bell (hum, prime, tierce, quint, nominal) for big moments."""
     ring = 2.2 * (440.0 / freq) ** 0.5
-    n = dsp.samples(sec + ring * 2.0)
+    n = _ring_len(sec + ring * 3.5, cap)
     x = dsp.partials(n, freq, [0.5, 1.0, 1.19, 1.5, 2.0, 2.74, 3.0],
                      [0.35, 1.0, 0.45, 0.25, 0.35, 0.12, 0.08],
                      [ring * 1.2, ring, ring * 0.7, ring * 0.5, ring * 0.4, ring * 0.25, ring * 0.2])
@@ -126,10 +131,10 @@ def bell(freq, sec, vel, rng):
     return x * dsp.env_perc(n, 0.002, 10.0) * vel
 
 
-def pluck(freq, sec, vel, rng):
+def pluck(freq, sec, vel, rng, cap=None):
     """Harp-like plucked string: bright harmonics that fade faster than the fundamental."""
     ring = 1.0 * (220.0 / freq) ** 0.35
-    n = dsp.samples(sec + ring * 2.5)
+    n = _ring_len(sec + ring * 4.0, cap)
     k = np.arange(1, 11)
     amps = 1.0 / k ** 1.4 * (1 + 0.3 * np.sin(k * 1.7))
     decays = ring / (1 + 0.55 * (k - 1))
@@ -219,6 +224,10 @@ INSTRUMENTS = {
 }
 
 
+DRUMS = {"kick", "block", "shaker", "sleigh"}
+RINGING = {"glock", "celesta", "bell", "pluck"}
+
+
 class Renderer:
     """Renders note events, reusing identical notes (the song repeats a lot)."""
 
@@ -226,29 +235,38 @@ class Renderer:
         self.seed = seed
         self.cache = {}
 
-    def note(self, inst, freq, sec, vel, variant):
-        key = (inst, round(freq, 3), round(sec, 4), round(vel, 3), variant)
+    def note(self, inst, freq, sec, vel, variant, room=None):
+        """One note at velocity 1 scaled by vel; `room` is how long the piece still runs."""
+        # Loudness is a plain gain, and drums ring the same whatever their written length.
+        cap = None
+        if inst in RINGING and room is not None:
+            cap = np.ceil(room * 4) / 4 + 0.25
+        key = (inst, round(freq, 3), 0.0 if inst in DRUMS else round(sec, 4), variant, cap)
         if key not in self.cache:
             rng = np.random.default_rng([self.seed, variant, int(freq * 10), len(inst)])
-            self.cache[key] = INSTRUMENTS[inst](freq, sec, vel, rng)
-        return self.cache[key]
+            if cap is not None:
+                x = INSTRUMENTS[inst](freq, sec, 1.0, rng, cap)
+            else:
+                x = INSTRUMENTS[inst](freq, sec, 1.0, rng)
+            # The ring is cut where it is already quiet; fade that cut so it never ticks.
+            self.cache[key] = dsp.fade_edges(x, 0.0, min(0.5, len(x) / SR * 0.3))
+        return self.cache[key] * vel
 
 
-def render_tracks(spec, rng_seed, loop=False):
+def render_tracks(piece, rng_seed, loop=False, limit=None):
     """Renders a music source to (stereo samples [n, 2], loop length in samples or None).
 
     With loop set, everything that rings past the end (note tails, the room) is folded back onto
     the start, so the last bar flows into the first without a seam.
     """
-    tempo = float(spec.get("tempo", 120))
+    tempo = float(piece.get("tempo", 120))
     beat = 60.0 / tempo
-    bpb = spec.get("beats_per_bar")
-    phrases = spec.get("phrases", {})
-    swing = float(spec.get("swing", 0.0))
+    bpb = piece.get("beats_per_bar")
+    phrases = piece.get("phrases", {})
     renderer = Renderer(rng_seed)
     parsed = []
     total_beats = 0.0
-    for i, tr in enumerate(spec["tracks"]):
+    for i, tr in enumerate(piece["tracks"]):
         inst = tr.get("instrument")
         if inst not in INSTRUMENTS:
             raise NoteError("track %d: unknown instrument %r" % (i + 1, inst))
@@ -258,7 +276,7 @@ def render_tracks(spec, rng_seed, loop=False):
             raise NoteError("track %d (%s): %s" % (i + 1, inst, e)) from None
         parsed.append((tr, events))
         total_beats = max(total_beats, beats)
-    total_beats = float(spec.get("length_beats", total_beats))
+    total_beats = float(piece.get("length_beats", total_beats))
     length = dsp.samples(total_beats * beat)
     left = np.zeros(length)
     right = np.zeros(length)
@@ -268,19 +286,18 @@ def render_tracks(spec, rng_seed, loop=False):
         pan = float(tr.get("pan", 0.0))
         lg, rg = np.cos((pan + 1) * np.pi / 4), np.sin((pan + 1) * np.pi / 4)
         variants = int(tr.get("variants", 1))
-        octave = float(tr.get("transpose", 0))
+        semis = float(tr.get("transpose", 0))
         for k, (start, freqs, beats, vel) in enumerate(events):
             t0 = start
-            if swing and (start * 2) % 2 == 1:
-                t0 += swing * 0.5
             off = dsp.samples(t0 * beat)
             sec = beats * beat * float(tr.get("legato", 1.0))
             for f in (freqs or [0.0]):
-                x = renderer.note(inst, f * 2 ** (octave / 12), sec, vel, k % variants) * gain
+                room = None if limit is None else max(0.05, limit - t0 * beat)
+                x = renderer.note(inst, f * 2 ** (semis / 12), sec, vel, k % variants, room) * gain
                 left = dsp.mix_into(left, x * lg, off)
                 right = dsp.mix_into(right, x * rg, off)
     out = np.stack([left, right], axis=1)
-    rv = spec.get("reverb", {})
+    rv = piece.get("reverb", {})
     mix = float(rv.get("mix", 0.18))
     if mix > 0:
         wet = []
