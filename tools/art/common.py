@@ -64,7 +64,9 @@ def background():
     for i, (x, y) in enumerate(pts[1::2]):
         s.blob(ellipse(x, y + 18, 10, 14), [WARM_RED, GOLD, BLUE, MINT][i % 4], True, None, sw=4,
                hi_off=(4, 4))
-    # shelves at both sides
+    # shelves at both sides; what stands on them is muted, so that no one takes it for a toy part
+    def m(c):
+        return mix(shade(c, 0.35), WOOD, 0.35)
     for side in (0, 1):
         x0 = 0 if side == 0 else W - 190
         for j, sy in enumerate((430, 700)):
@@ -72,15 +74,13 @@ def background():
                    shade(WOOD_DARK, 0.3))
             bx = x0 + (30 if side == 0 else 40)
             if (side + j) % 2 == 0:
-                present(s, bx, sy - 70, 70, 70, [BLUE, PINK, MINT, PURPLE][side * 2 + j], GOLD)
-                s.blob(rrect(bx + 84, sy - 96, 44, 96, 14), tint(DUSK, 0.55), tint(DUSK, 0.8), tint(DUSK, 0.3))
-                s.blob(rrect(bx + 80, sy - 108, 52, 20, 6), RED, True, True, hi_off=(3, 3), sh_off=(3, 3), sw=4)
+                present(s, bx, sy - 70, 70, 70, m([BLUE, PINK, MINT, PURPLE][side * 2 + j]), m(GOLD))
+                s.blob(rrect(bx + 84, sy - 96, 44, 96, 14), m(SNOW_SHADE), None, None)
+                s.blob(rrect(bx + 80, sy - 108, 52, 20, 6), m(RED), None, None, sw=4)
             else:
-                s.blob(circle(bx + 36, sy - 38, 36), [ORANGE, TEAL, YELLOW, PINK][side * 2 + j], True, True)
-                s.line([(bx + 12, sy - 60), (bx + 60, sy - 16)], color=SNOW, sw=10)
-                s.blob(rrect(bx + 90, sy - 70, 60, 70, 8), YELLOW, True, True, hi_off=(5, 5), sh_off=(5, 5))
-                s.shape(star(bx + 120, sy - 35, 20, 9), RED, sw=4)
-    # a calm soft shadow over the middle keeps the toy in front
+                s.blob(circle(bx + 36, sy - 38, 36), m([ORANGE, TEAL, YELLOW, PINK][side * 2 + j]), None, None)
+                s.blob(rrect(bx + 90, sy - 70, 60, 70, 8), m(YELLOW), None, None)
+                s.shape(star(bx + 120, sy - 35, 20, 9), m(RED), sw=4)
     return s
 
 

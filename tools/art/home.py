@@ -34,6 +34,15 @@ def bg_lower():
     s.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, s.gradient([(0, DUSK), (1, tint(DUSK, 0.45))])))
     for (x, y, r) in ((140, 300, 90), (700, 200, 120), (420, 520, 70)):
         s.shape(ellipse(x, y, r * 1.6, r * 0.5), tint(DUSK, 0.2), stroke=None)
+    s.blob(circle(760, 330, 70), LIGHT, tint(LIGHT, 0.6), shade(LIGHT, 0.12), hi_off=(10, 10), sh_off=(10, 10))
+    s.shape(circle(740, 310, 12), shade(LIGHT, 0.1), stroke=None)
+    s.shape(circle(785, 355, 8), shade(LIGHT, 0.1), stroke=None)
+    # far snowy mountains behind the village
+    s.blob(poly([(-40, 900), (120, 640), (230, 760), (380, 560), (560, 800), (700, 620), (860, 760), (1000, 660),
+                 (1000, 900)]), tint(DUSK, 0.55), None, None, outline=None)
+    for (x, y) in ((120, 640), (380, 560), (700, 620)):
+        s.shape(poly([(x - 46, y + 70), (x, y), (x + 46, y + 70), (x + 20, y + 56), (x, y + 74), (x - 20, y + 56)]),
+                SNOW, stroke=None)
     return s
 
 
