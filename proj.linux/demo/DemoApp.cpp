@@ -1,12 +1,19 @@
 // The engine demo, the program's game side until the game exists: a winter backdrop, shapes from a
 // sheet moving with eased actions, a particle burst and a button that reacts to touches.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "DemoArt.h"
 #include "PlatformWindow.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
 
 namespace demo {
 
@@ -46,35 +53,20 @@ private:
     Color4B _colors[4];
 };
 
-// One cell of the demo sheet, drawn with the node's whole transform.
-class Shape : public Node {
-public:
-    static RefPtr<Shape> create(Cell cell) {
-        RefPtr<Shape> s(new Shape());
-        s->init();
-        s->_cell = cell;
-        s->setContentSize(Size(128, 128));
-        s->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-        return s;
+// Frames of the demo sheet in the sprite-frame cache, named "ball", "star", "gift", "flake".
+void addDemoFrames() {
+    static bool added = false;
+    if (added) {
+        return;
     }
-    void draw(RenderQueue& queue, const AffineTransform& world, uint8_t opacity, const Color3B& color) override {
-        auto tex = sheetTexture();
-        Rect r = cellRect(_cell);
-        float u0 = r.getMinX() / 256.f, u1 = r.getMaxX() / 256.f;
-        float v0 = r.getMinY() / 256.f, v1 = r.getMaxY() / 256.f;
-        const Vec2 corners[4] = {{0, 0}, {128, 0}, {0, 128}, {128, 128}};
-        const float uv[4][2] = {{u0, v1}, {u1, v1}, {u0, v0}, {u1, v0}};
-        Vertex v[4];
-        for (int i = 0; i < 4; ++i) {
-            Vec2 p = world.apply(corners[i]);
-            v[i] = {p.x, p.y, color.r, color.g, color.b, opacity, uv[i][0], uv[i][1]};
-        }
-        queue.submitQuads(tex.get(), BlendMode::Normal, v, 1);
+    added = true;
+    auto* cache = SpriteFrameCache::getInstance();
+    const std::pair<Cell, const char*> names[] = {
+        {Cell::Ball, "ball"}, {Cell::Star, "star"}, {Cell::Gift, "gift"}, {Cell::Flake, "flake"}};
+    for (const auto& [cell, name] : names) {
+        cache->addSpriteFrame(SpriteFrame::create(sheetTexture(), cellRect(cell)), name);
     }
-
-private:
-    Cell _cell = Cell::Ball;
-};
+}
 
 class DemoScene : public Scene {
 public:
@@ -90,16 +82,49 @@ public:
         Size visible = Director::getInstance()->getVisibleSize();
         addChild(Gradient::create(visible, {0x45, 0x7B, 0x9D, 255}, {0x1D, 0x35, 0x57, 255}), -2);
         addChild(Gradient::create(Size(visible.width, 260), {0xDD, 0xE7, 0xF0, 255}, {0xF8, 0xF9, 0xFA, 255}), -1);
-        const Cell cells[4] = {Cell::Ball, Cell::Star, Cell::Gift, Cell::Flake};
+        addDemoFrames();
+        const char* frames[4] = {"ball", "star", "gift", "flake"};
         for (int i = 0; i < 4; ++i) {
-            auto shape = Shape::create(cells[i]);
-            shape->setPosition(visible.width * (0.2f + 0.2f * static_cast<float>(i)), 700.f);
+            auto shape = Sprite::createWithSpriteFrameName(frames[i]);
+            if (!shape) {
+                return false;
+            }
+            shape->setPosition(visible.width * (0.2f + 0.2f * static_cast<float>(i)), 760.f);
             shape->setRotation(static_cast<float>(i) * 15.f);
-            shape->setScale(1.f + 0.1f * static_cast<float>(i));
+            shape->setScale(0.9f + 0.1f * static_cast<float>(i));
             addChild(shape);
+            _shapes.push_back(shape.get());
         }
+        // The button: a gift that grows while pressed.
+        auto normal = Sprite::createWithSpriteFrameName("gift");
+        auto selected = Sprite::createWithSpriteFrameName("gift");
+        selected->setScale(1.15f);
+        selected->setColor(Color3B(255, 230, 160));
+        auto button = MenuItemSprite::create(normal, selected, [this](Ref*) { pressed(); });
+        auto menu = Menu::createWithItem(button);
+        menu->setPosition(Vec2::ZERO);
+        button->setPosition(visible.width / 2, 200.f);
+        addChild(menu, 1);
+        scheduleUpdate();
         return true;
     }
+
+    void update(float dt) override {
+        _time += dt;
+        for (size_t i = 0; i < _shapes.size(); ++i) {
+            _shapes[i]->setRotation(_shapes[i]->getRotation() + dt * 30.f * static_cast<float>(i + 1));
+        }
+    }
+
+private:
+    void pressed() {
+        ++_presses;
+        log("demo: button pressed (%d)", _presses);
+    }
+
+    std::vector<Sprite*> _shapes;  // owned as children
+    float _time = 0.f;
+    int _presses = 0;
 };
 
 class DemoApp : public ApplicationDelegate {

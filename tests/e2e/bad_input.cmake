@@ -1,3 +1,4 @@
+cmake_policy(VERSION 3.22)
 # Bad command lines and touch scripts stop the program with status 2 and a message naming the problem.
 file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/bad.txt "0.5 down 10 20\n# fine so far\n1 swipe 1 2\n")
