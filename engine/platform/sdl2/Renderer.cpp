@@ -195,7 +195,17 @@ void Renderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vert
     _vertices.resize(base + count);
     SDL_Vertex* out = _vertices.data() + base;
     for (size_t i = 0; i < count; ++i) {
-        const Vertex& v = vertices[i];
+        size_t from = i;
+        // A frame stored turned in its sheet has u constant along its bottom edge. SDL's software
+        // renderer takes such a quad for a plain rectangle copy and loses the turn, so it is split
+        // along its other diagonal instead: (BR, TR, BL, TL) in place of (BL, BR, TL, TR).
+        size_t quadStart = i & ~size_t{3};
+        const Vertex* q = vertices + quadStart;
+        if (q[0].u == q[1].u && q[0].v != q[1].v) {
+            static constexpr size_t kTurned[4] = {1, 3, 0, 2};
+            from = quadStart + kTurned[i & 3];
+        }
+        const Vertex& v = vertices[from];
         SDL_Vertex& o = out[i];
         o.position.x = ox + v.x * s;
         o.position.y = fh - v.y * s;
