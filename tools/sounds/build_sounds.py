@@ -164,11 +164,11 @@ def fade(x, fade_in, fade_out):
 def build_one(name, src_path, out_path):
     """Runs in a worker: renders, encodes and checks one sound. Returns a result dict."""
     start = time.monotonic()
+    tmp = os.path.join(os.path.dirname(out_path), "." + os.path.basename(out_path) + ".tmp")
     try:
         _, data = load_source(src_path)
         x = render(name, data)
         fmt = data.get("format", "ogg")
-        tmp = os.path.join(os.path.dirname(out_path), "." + os.path.basename(out_path) + ".tmp")
         for _ in range(4):
             if fmt == "mp3":
                 codec.encode_mp3(x, tmp)
@@ -181,15 +181,22 @@ def build_one(name, src_path, out_path):
             x = x * 10 ** ((PEAK_LIMIT_DB - 0.3 - peak) / 20)
         else:
             raise SourceError("peak stays above %.1f dBFS after encoding" % PEAK_LIMIT_DB)
+        if data.get("loop") and len(decoded) != len(x):
+            # A player that loops the file would hear the encoder's padding as a gap.
+            raise SourceError("decodes to %d samples, not the %d of the loop" % (len(decoded), len(x)))
         os.replace(tmp, out_path)
         return {"name": name, "ok": True, "seconds": len(decoded) / dsp.SR, "peak": peak,
                 "time": time.monotonic() - start}
     except SourceError as e:
-        return {"name": name, "ok": False, "error": str(e)}
-    except (OSError, subprocess.CalledProcessError, RuntimeError, ValueError) as e:
-        detail = getattr(e, "stderr", None)
-        detail = detail.decode("utf-8", "replace").strip() if isinstance(detail, bytes) else ""
-        return {"name": name, "ok": False, "error": "%s%s" % (e, (": " + detail) if detail else "")}
+        error = str(e)
+    except subprocess.CalledProcessError as e:
+        detail = e.stderr.decode("utf-8", "replace").strip() if isinstance(e.stderr, bytes) else ""
+        error = "%s failed%s" % (e.cmd[0], (": " + detail) if detail else "")
+    except Exception as e:  # a broken source must not take the other sounds down with it
+        error = "%s: %s" % (type(e).__name__, e)
+    if os.path.exists(tmp):
+        os.remove(tmp)
+    return {"name": name, "ok": False, "error": error}
 
 
 def read_cache(path):
@@ -273,7 +280,8 @@ def main(argv=None):
                     log("removed %s (its source is gone)" % entry["file"])
                 cache.pop(name, None)
 
-    jobs = args.jobs if args.jobs > 0 else (os.cpu_count() or 2)
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 2)
+    jobs = args.jobs if args.jobs > 0 else cores
     entries = dict(cache)
     entries.update(fresh)
     built = 0
@@ -283,7 +291,10 @@ def main(argv=None):
                        for _, name, path, out_path, out_file, key in todo}
             for fut in concurrent.futures.as_completed(futures):
                 name, path, out_path, out_file, key = futures[fut]
-                res = fut.result()
+                try:
+                    res = fut.result()
+                except Exception as e:  # the worker itself died
+                    res = {"ok": False, "error": "worker failed: %s" % e}
                 if not res["ok"]:
                     warn("%s: %s" % (path, res["error"]))
                     entries.pop(name, None)

@@ -22,6 +22,7 @@ import dsp  # noqa: E402
 PEAK_LIMIT_DB = -1.0
 SILENT_DB = -45.0  # a peak below this is as good as silence
 SAMPLE_RATE = 44100
+QUANTUM = 2.0 / 32768  # two steps of 16-bit rounding
 
 # Allowed lengths in seconds. Short effects by default; jingles and the song have their own.
 DEFAULT_RANGE = (0.05, 3.0)
@@ -76,7 +77,7 @@ def check_file(path):
         problems.append("%s: silent (peak %.1f dBFS)" % (path, peak))
     if name in LOOPING and len(x) > 2:
         jump, typical = loop_join(x)
-        if jump > typical:
+        if jump > typical + QUANTUM:
             problems.append("%s: clicks at the loop point (jump %.4f, typical change %.4f)" % (path, jump, typical))
     return problems
 

@@ -34,12 +34,12 @@ def mix_into(dst, src, offset):
 
 # ---- envelopes -------------------------------------------------------------------------------
 
-def env_perc(n, attack, decay, curve=1.0):
+def env_perc(n, attack, decay):
     """Fast rise over `attack` seconds, then an exponential fall with time constant `decay`."""
     t = np.arange(n) / SR
     a = np.clip(t / max(attack, 1e-5), 0.0, 1.0)
     a = np.sin(a * np.pi / 2) ** 2
-    return a * np.exp(-np.maximum(t - attack, 0.0) / max(decay, 1e-5)) ** curve
+    return a * np.exp(-np.maximum(t - attack, 0.0) / max(decay, 1e-5))
 
 
 def env_ar(n, attack, release, hold=None):

@@ -263,7 +263,6 @@ def render_tracks(spec, rng_seed, loop=False, limit=None):
     beat = 60.0 / tempo
     bpb = spec.get("beats_per_bar")
     phrases = spec.get("phrases", {})
-    swing = float(spec.get("swing", 0.0))
     renderer = Renderer(rng_seed)
     parsed = []
     total_beats = 0.0
@@ -287,16 +286,14 @@ def render_tracks(spec, rng_seed, loop=False, limit=None):
         pan = float(tr.get("pan", 0.0))
         lg, rg = np.cos((pan + 1) * np.pi / 4), np.sin((pan + 1) * np.pi / 4)
         variants = int(tr.get("variants", 1))
-        octave = float(tr.get("transpose", 0))
+        semis = float(tr.get("transpose", 0))
         for k, (start, freqs, beats, vel) in enumerate(events):
             t0 = start
-            if swing and (start * 2) % 2 == 1:
-                t0 += swing * 0.5
             off = dsp.samples(t0 * beat)
             sec = beats * beat * float(tr.get("legato", 1.0))
             for f in (freqs or [0.0]):
                 room = None if limit is None else max(0.05, limit - t0 * beat)
-                x = renderer.note(inst, f * 2 ** (octave / 12), sec, vel, k % variants, room) * gain
+                x = renderer.note(inst, f * 2 ** (semis / 12), sec, vel, k % variants, room) * gain
                 left = dsp.mix_into(left, x * lg, off)
                 right = dsp.mix_into(right, x * rg, off)
     out = np.stack([left, right], axis=1)

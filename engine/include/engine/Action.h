@@ -41,9 +41,13 @@ public:
 protected:
     Action() = default;
 
+    // Whether the run that had number `run` still goes on (a call-back may stop or restart it).
+    bool isSameRun(unsigned run) const { return _target && _runs == run; }
+
     RefPtr<Node> _target;
     Node* _originalTarget = nullptr;
     int _tag = kInvalidTag;
+    unsigned _runs = 0;  // counts starts, so a composite notices being restarted from a call-back
 };
 
 // An action with a known length in seconds (interval actions, instant actions of length 0).

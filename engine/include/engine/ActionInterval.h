@@ -64,9 +64,12 @@ public:
     // Cannot be undone: empty.
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
+    // Lands exactly on the position unless another action moved the node meanwhile.
+    void update(float t) override;
 
 protected:
     Vec2 _endPosition;
+    Vec2 _initialPosition;
 };
 
 class JumpBy : public ActionInterval {
@@ -150,6 +153,8 @@ protected:
     float _startScaleY = 1.f;
     float _deltaX = 0.f;
     float _deltaY = 0.f;
+    float _finalScaleX = 1.f;
+    float _finalScaleY = 1.f;
 };
 
 class ScaleBy : public ScaleTo {
@@ -330,6 +335,7 @@ public:
 
 protected:
     RefPtr<FiniteTimeAction> _inner;
+    double _cycleTime = 0.0;
 };
 
 }  // namespace eng

@@ -21,6 +21,8 @@ public:
     static RefPtr<Menu> createWithItem(RefPtr<MenuItem> item) { return create({std::move(item)}); }
     ~Menu() override;
     bool init() override;
+    // Leaving the stage drops the touch under way (its lift will not reach the menu).
+    void onExit() override;
 
     // A disabled menu ignores touches (the item under a finger is unselected).
     void setEnabled(bool enabled);

@@ -53,12 +53,13 @@ public:
     bool asBool() const;
     // The dictionary; an empty one when this is not a dictionary.
     const ValueMap& asValueMap() const;
-    // The dictionary to change; a null value becomes an empty dictionary first. Asserts on other types.
-    ValueMap& asValueMap();
+    // The dictionary to change; a null value becomes an empty dictionary first. Asserts on other types
+    // (reading code uses asValueMap, which never fails).
+    ValueMap& mutableValueMap();
     // The list; an empty one when this is not a list.
     const ValueVector& asValueVector() const;
     // The list to change; a null value becomes an empty list first. Asserts on other types.
-    ValueVector& asValueVector();
+    ValueVector& mutableValueVector();
 
     // Deep equality (same type, same text or same entries).
     bool operator==(const Value& o) const;

@@ -226,6 +226,9 @@ bool Image::decodePNG(const uint8_t* data, size_t size, const std::string& sourc
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
+    // Without a gAMA or sRGB chunk libpng would take 16-bit samples as linear light and brighten them;
+    // pictures are made in sRGB like every 8-bit one.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         log("Image: %s: bad PNG (%s)", sourceName.c_str(), image.message);

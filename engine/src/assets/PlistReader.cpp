@@ -153,7 +153,7 @@ Value readFile(const std::string& filename) {
 ValueMap readValueMapFromFile(const std::string& filename) {
     Value v = readFile(filename);
     if (v.isMap()) {
-        return std::move(v.asValueMap());
+        return std::move(v.mutableValueMap());
     }
     if (!v.isNull()) {
         log("PlistReader: %s: the root is not a dictionary", filename.c_str());
@@ -164,7 +164,7 @@ ValueMap readValueMapFromFile(const std::string& filename) {
 ValueVector readValueVectorFromFile(const std::string& filename) {
     Value v = readFile(filename);
     if (v.isVector()) {
-        return std::move(v.asValueVector());
+        return std::move(v.mutableValueVector());
     }
     if (!v.isNull()) {
         log("PlistReader: %s: the root is not a list", filename.c_str());

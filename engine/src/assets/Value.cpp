@@ -58,8 +58,8 @@ bool Value::asBool() const {
 
 const ValueMap& Value::asValueMap() const { return _map ? *_map : kEmptyMap; }
 
-ValueMap& Value::asValueMap() {
-    assert((_type == Type::Map || _type == Type::Null) && "asValueMap() on a value that is not a dictionary");
+ValueMap& Value::mutableValueMap() {
+    assert((_type == Type::Map || _type == Type::Null) && "mutableValueMap() on a value that is not a dictionary");
     if (!_map) {
         *this = Value(ValueMap{});
     }
@@ -68,8 +68,8 @@ ValueMap& Value::asValueMap() {
 
 const ValueVector& Value::asValueVector() const { return _vector ? *_vector : kEmptyVector; }
 
-ValueVector& Value::asValueVector() {
-    assert((_type == Type::Vector || _type == Type::Null) && "asValueVector() on a value that is not a list");
+ValueVector& Value::mutableValueVector() {
+    assert((_type == Type::Vector || _type == Type::Null) && "mutableValueVector() on a value that is not a list");
     if (!_vector) {
         *this = Value(ValueVector{});
     }

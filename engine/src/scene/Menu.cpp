@@ -46,6 +46,11 @@ bool Menu::init() {
     return true;
 }
 
+void Menu::onExit() {
+    Node::onExit();
+    onTouchCancelled(nullptr);
+}
+
 void Menu::setEnabled(bool enabled) {
     _enabled = enabled;
     if (!enabled && _selectedItem) {
@@ -115,6 +120,7 @@ void Menu::onTouchEnded(Touch* touch) {
     if (!_tracking) {
         return;
     }
+    onTouchMoved(touch);  // the lift may come without a move onto (or off) an item first
     _tracking = false;
     RefPtr<Menu> keep(this);  // the item's callback may remove the menu
     RefPtr<MenuItem> item = std::move(_selectedItem);
