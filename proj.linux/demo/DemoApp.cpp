@@ -6,7 +6,10 @@
 
 #include "DemoArt.h"
 #include "PlatformWindow.h"
+#include "engine/ActionEase.h"
+#include "engine/ActionInterval.h"
 #include "engine/Director.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -83,18 +86,44 @@ public:
         addChild(Gradient::create(visible, {0x45, 0x7B, 0x9D, 255}, {0x1D, 0x35, 0x57, 255}), -2);
         addChild(Gradient::create(Size(visible.width, 260), {0xDD, 0xE7, 0xF0, 255}, {0xF8, 0xF9, 0xFA, 255}), -1);
         addDemoFrames();
+        auto snow = ParticleSystem::createSnow(300);
+        if (snow) {
+            snow->setTexture(dotTexture());
+            snow->setPosition(visible.width / 2, visible.height + 10.f);
+            snow->setContentSize(Size(visible.width, 0));
+            for (int i = 0; i < 600; ++i) {
+                snow->update(0.1f);  // warm up: the sky is already full of flakes
+            }
+            addChild(snow, 0);
+        }
         const char* frames[4] = {"ball", "star", "gift", "flake"};
         for (int i = 0; i < 4; ++i) {
             auto shape = Sprite::createWithSpriteFrameName(frames[i]);
             if (!shape) {
                 return false;
             }
-            shape->setPosition(visible.width * (0.2f + 0.2f * static_cast<float>(i)), 760.f);
-            shape->setRotation(static_cast<float>(i) * 15.f);
+            float x = visible.width * (0.2f + 0.2f * static_cast<float>(i));
+            shape->setPosition(x, 760.f);
             shape->setScale(0.9f + 0.1f * static_cast<float>(i));
-            addChild(shape);
+            addChild(shape, 2);
             _shapes.push_back(shape.get());
         }
+        // Each shape shows one family of easings.
+        float pace = 0.7f;
+        for (Sprite* s : _shapes) {
+            s->runAction(RepeatForever::create(Sequence::create({
+                EaseSineInOut::create(MoveBy::create(pace, Vec2(0, 120))),
+                EaseBounceOut::create(MoveBy::create(pace + 0.1f, Vec2(0, -120))),
+            })));
+            pace += 0.15f;
+        }
+        _shapes[1]->runAction(RepeatForever::create(EaseElasticOut::create(RotateBy::create(1.5f, 72.f), 0.4f)));
+        _shapes[2]->runAction(RepeatForever::create(Sequence::create({
+            EaseInOut::create(ScaleTo::create(0.7f, 1.35f), 2.f), EaseInOut::create(ScaleTo::create(0.7f, 1.1f), 2.f)})));
+        _shapes[3]->runAction(RepeatForever::create(RotateBy::create(4.f, 360.f)));
+        _shapes[0]->runAction(RepeatForever::create(Sequence::create({
+            TintTo::create(1.f, Color3B(255, 209, 102)), TintTo::create(1.f, Color3B::WHITE)})));
+
         // The button: a gift that grows while pressed.
         auto normal = Sprite::createWithSpriteFrameName("gift");
         auto selected = Sprite::createWithSpriteFrameName("gift");
@@ -104,26 +133,43 @@ public:
         auto menu = Menu::createWithItem(button);
         menu->setPosition(Vec2::ZERO);
         button->setPosition(visible.width / 2, 200.f);
-        addChild(menu, 1);
-        scheduleUpdate();
+        button->setScale(1.4f);
+        addChild(menu, 3);
         return true;
-    }
-
-    void update(float dt) override {
-        _time += dt;
-        for (size_t i = 0; i < _shapes.size(); ++i) {
-            _shapes[i]->setRotation(_shapes[i]->getRotation() + dt * 30.f * static_cast<float>(i + 1));
-        }
     }
 
 private:
     void pressed() {
         ++_presses;
         log("demo: button pressed (%d)", _presses);
+        // A burst of sparks over the button, gone when its last spark has faded.
+        ParticleSystem::Settings burst = ParticleSystem::fireworksSettings(150);
+        burst.duration = 0.15f;
+        burst.emissionRate = 2000.f;
+        burst.life = 1.2f;
+        burst.lifeVar = 0.4f;
+        burst.speed = 320.f;
+        burst.speedVar = 80.f;
+        burst.angleVar = 60.f;
+        burst.gravity = Vec2(0, -400);
+        burst.startSize = 22.f;
+        burst.endSize = 6.f;
+        burst.startColor = Color4F(1.f, 0.82f, 0.4f, 0.8f);
+        burst.startColorVar = Color4F(0.f, 0.2f, 0.3f, 0.f);
+        burst.endColor = Color4F(0.9f, 0.2f, 0.3f, 0.f);
+        burst.blend = BlendMode::Additive;
+        burst.autoRemoveOnFinish = true;
+        if (auto sparks = ParticleSystem::create(burst)) {
+            sparks->setTexture(dotTexture());
+            sparks->setPosition(Director::getInstance()->getVisibleSize().width / 2, 260.f);
+            addChild(sparks, 4);
+        }
+        for (Sprite* s : _shapes) {
+            s->runAction(EaseElasticOut::create(ScaleBy::create(0.6f, 1.1f)));
+        }
     }
 
     std::vector<Sprite*> _shapes;  // owned as children
-    float _time = 0.f;
     int _presses = 0;
 };
 

@@ -50,6 +50,25 @@ eng::Rect cellRect(Cell cell) {
     return {static_cast<float>((i % 2) * kCell), static_cast<float>((i / 2) * kCell), kCell, kCell};
 }
 
+eng::RefPtr<eng::Texture2D> dotTexture() {
+    static eng::RefPtr<eng::Texture2D> dot;
+    if (!dot) {
+        constexpr int kDot = 32;
+        std::vector<uint8_t> px(kDot * kDot * 4, 255);
+        for (int y = 0; y < kDot; ++y) {
+            for (int x = 0; x < kDot; ++x) {
+                float dx = static_cast<float>(x) - 15.5f;
+                float dy = static_cast<float>(y) - 15.5f;
+                float r = std::sqrt(dx * dx + dy * dy) / 16.f;
+                px[(static_cast<size_t>(y) * kDot + static_cast<size_t>(x)) * 4 + 3] =
+                    static_cast<uint8_t>(std::clamp(1.f - r * r, 0.f, 1.f) * 255.f);
+            }
+        }
+        dot = eng::Texture2D::createWithRGBA(std::move(px), kDot, kDot, false);
+    }
+    return dot;
+}
+
 eng::RefPtr<eng::Texture2D> sheetTexture() {
     static eng::RefPtr<eng::Texture2D> sheet;
     if (sheet) {

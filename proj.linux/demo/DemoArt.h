@@ -12,6 +12,8 @@ enum class Cell { Ball = 0, Star = 1, Gift = 2, Flake = 3 };
 
 // The sheet texture (premultiplied alpha), made once.
 eng::RefPtr<eng::Texture2D> sheetTexture();
+// A soft round dot for particles (straight alpha), made once.
+eng::RefPtr<eng::Texture2D> dotTexture();
 // The cell's rectangle in texture pixels (origin top-left).
 eng::Rect cellRect(Cell cell);
 
