@@ -134,9 +134,10 @@ def cog():
 
 def hand():
     """The hint hand: a white glove pointing up; its fingertip sits at 28 % across, 94 % up."""
-    s = Svg(200, 260)
+    s = Svg(210, 290)
     tip = (56, 15.6)
-    # cuff
+    # drawn for 200 x 260 and moved so the fingertip lands on (58.8, 17.4) = (28 %, 94 % up)
+    s.group('transform="translate(2.8,1.8)"')
     s.group('transform="rotate(-14 100 200)"')
     s.blob(rrect(74, 200, 110, 64, 24), RED, WARM_RED, shade(RED, 0.25))
     s.blob(rrect(70, 188, 118, 30, 14), SNOW, None, SNOW_SHADE)
@@ -149,6 +150,7 @@ def hand():
         s.blob(rrect(x, y, 32, h + 30, 16), SNOW, None, SNOW_SHADE, sh_off=(6, 6))
     s.blob(smooth([(44, 150), (20, 136), (10, 150), (30, 176), (58, 186)], tension=0.9), SNOW, None, SNOW_SHADE)
     s.line([(64, 150), (66, 180)], color=SNOW_SHADE, sw=5)
+    s.end()
     return s
 
 
@@ -162,7 +164,7 @@ def arrow():
 
 def back_button(pressed):
     """Round red button with a white arrow pointing left; the pressed look sits lower and darker."""
-    s = Svg(124, 116)
+    s = Svg(124, 122)
     dy = 4 if pressed else 0
     base = shade(RED, 0.18) if pressed else RED
     if not pressed:
@@ -194,11 +196,11 @@ def _bar_segments(s, length, vertical):
     for k in range(1, int(length / 160) + 1):
         p = length - k * 160 if vertical else k * 160
         if vertical:
-            s.blob(rrect(2, p - 14, t - 4, 28, 8), tint(DUSK, 0.35), tint(DUSK, 0.7), DUSK, hi_off=(4, 4),
+            s.blob(rrect(4, p - 14, t - 8, 28, 8), tint(DUSK, 0.35), tint(DUSK, 0.7), DUSK, hi_off=(4, 4),
                    sh_off=(4, 4), sw=4)
             s.blob(circle(t / 2, p, 6), shade(DUSK, 0.2), None, None, sw=3)
         else:
-            s.blob(rrect(p - 14, 2, 28, t - 4, 8), tint(DUSK, 0.35), tint(DUSK, 0.7), DUSK, hi_off=(4, 4),
+            s.blob(rrect(p - 14, 4, 28, t - 8, 8), tint(DUSK, 0.35), tint(DUSK, 0.7), DUSK, hi_off=(4, 4),
                    sh_off=(4, 4), sw=4)
             s.blob(circle(p, t / 2, 6), shade(DUSK, 0.2), None, None, sw=3)
 
@@ -450,8 +452,8 @@ def end_village():
 
 def sled():
     """Santa on his sled behind a reindeer, flying up to the right."""
-    s = Svg(700, 330)
-    s.group('transform="rotate(-12 350 165)"')
+    s = Svg(720, 420)
+    s.group('transform="translate(10,45) rotate(-12 350 165)"')
     # reindeer in front
     rx, ry = 540, 150
     s.line([(300, 210), (rx - 40, ry + 30)], color=shade(WOOD_DARK, 0.3), sw=8)

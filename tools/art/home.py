@@ -24,7 +24,7 @@ CANE2 = (96, 360)
 CHIMNEYS = (260, 360)
 BODY = (280, 240)
 HEAD = (250, 260)
-FACE = (125, 140, 92)          # centre and radius of Santa's face inside the head frame
+FACE = (125, 120, 92)          # centre and radius of Santa's face inside the head frame
 HEADLINE = (680, 380)
 FONT_FILE = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"
 
@@ -102,7 +102,7 @@ def factory_building():
                 s.shape(rrect(34 + col * 62 + (row % 2) * 20, y, 40, 16, 4), shade(RED, 0.18), stroke=None)
     s.blob(smooth([(4, 166), (150, 20), (296, 166)], tension=0.2), WOOD_DARK, tint(WOOD_DARK, 0.3),
            shade(WOOD_DARK, 0.25))
-    s.blob(smooth([(0, 170), (150, 14), (300, 170), (250, 140), (150, 60), (50, 140)], tension=0.35), SNOW, None,
+    s.blob(smooth([(6, 170), (150, 14), (294, 170), (250, 140), (150, 60), (50, 140)], tension=0.35), SNOW, None,
            SNOW_SHADE)
     s.blob(circle(150, 110, 34), LIGHT, tint(LIGHT, 0.5), GOLD, hi_off=(6, 6), sh_off=(6, 6))
     s.shape(star(150, 110, 22, 10), GOLD, sw=4)
@@ -121,7 +121,7 @@ def factory_part():
     s.blob(rrect(12, 70, 316, 186, 12), WOOD, tint(WOOD, 0.35), WOOD_DARK, hi_off=(10, 10), sh_off=(10, 10))
     for i in range(5):
         s.add('<rect x="%d" y="74" width="6" height="180" fill="%s"/>' % (60 + i * 56, shade(WOOD, 0.15)))
-    s.blob(rrect(0, 52, 340, 40, 14), SNOW, None, SNOW_SHADE)
+    s.blob(rrect(5, 52, 330, 40, 14), SNOW, None, SNOW_SHADE)
     for i, col in enumerate((BLUE, PINK, MINT, YELLOW)):
         present(s, 34 + i * 72, 132, 46, 46, col, GOLD if i % 2 == 0 else RED)
     s.blob(rrect(20, 190, 300, 22, 10), shade(DUSK, 0.2), None, None, sw=4)
@@ -145,7 +145,7 @@ def factory_wheel():
 def candy_cane(size):
     w, h = size
     s = Svg(w, h)
-    pts = [(w - 36, h - 4), (w - 36, 60), (w - 44, 30), (w / 2, 16), (30, 34), (22, 70)]
+    pts = [(w - 36, h - 4), (w - 36, 70), (w - 44, 40), (w / 2, 26), (30, 44), (22, 80)]
     s.line(pts, color=OUTLINE, sw=40, smooth_it=True)
     s.line(pts, color=SNOW, sw=30, smooth_it=True)
     s.add('<path d="%s" fill="none" stroke="%s" stroke-width="30" stroke-dasharray="22 22" stroke-linecap="butt"/>'
@@ -221,9 +221,9 @@ def santa_eyebrows():
 
 
 def santa_small_hat():
-    # frame centred at (145.5, 83) of the head; the fur band lands at (125, 65)
+    # frame centred at (145.5, 83) of the head; the fur band lands at (125, 48)
     s = Svg(260, 260)
-    santa_hat(s, 109.5, 112, 190, 112, tilt=1.0)
+    santa_hat(s, 109.5, 95, 190, 96, tilt=1.0)
     return s
 
 
