@@ -66,7 +66,7 @@ def background():
                hi_off=(4, 4))
     # shelves at both sides; what stands on them is muted, so that no one takes it for a toy part
     def m(c):
-        return mix(shade(c, 0.35), WOOD, 0.35)
+        return tint(shade(c, 0.42), 0.12)
     for side in (0, 1):
         x0 = 0 if side == 0 else W - 190
         for j, sy in enumerate((430, 700)):
