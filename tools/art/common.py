@@ -213,17 +213,20 @@ def arm_bar(length, vertical):
 
 def _claw(s, hi):
     """The claw in the vertical arm's hook frame (200 x 130): elbow block at the right over the bar's
-    end, hub in the middle, two fingers pointing down; the grab point is the bottom middle."""
+    end, a short beam to the hub in the middle and two chunky fingers bent round the grab point, which
+    is the bottom middle of the frame."""
     metal = tint(DUSK, 0.35)
-    s.blob(rrect(86, 12, 110, 102, 26), YELLOW, tint(YELLOW, 0.6), ORANGE, hi_off=hi, sh_off=(-hi[0], -hi[1]))
-    s.blob(circle(160, 62, 12), shade(DUSK, 0.1), None, None, sw=4)
+    s.blob(rrect(70, 26, 120, 46, 20), metal, tint(DUSK, 0.7), DUSK, hi_off=(hi[0] * 0.6, hi[1] * 0.6),
+           sh_off=(-hi[0] * 0.6, -hi[1] * 0.6))
+    s.blob(rrect(112, 8, 84, 104, 26), YELLOW, tint(YELLOW, 0.6), ORANGE, hi_off=hi, sh_off=(-hi[0], -hi[1]))
+    s.blob(circle(154, 60, 12), shade(DUSK, 0.1), None, None, sw=4)
     for side in (-1, 1):
-        x = 100 + side * 30
-        s.blob(smooth([(x - 12, 50), (x + 12, 50), (x + side * 10 + 8, 100), (x + side * 4, 126),
-                       (x - side * 10, 118), (x + side * 2 - 10 * side, 96)], tension=0.7),
-               metal, tint(DUSK, 0.7), DUSK, hi_off=(hi[0] * 0.6, hi[1] * 0.6), sh_off=(-hi[0] * 0.6, -hi[1] * 0.6))
-    s.blob(circle(100, 50, 34), metal, tint(DUSK, 0.7), DUSK, hi_off=hi, sh_off=(-hi[0], -hi[1]))
-    s.blob(circle(100, 50, 12), GOLD, LIGHT, None, sw=4, hi_off=(hi[0] * 0.4, hi[1] * 0.4))
+        pts = [(100 + side * 14, 56), (100 + side * 44, 84), (100 + side * 26, 112)]
+        s.line(pts, color=OUTLINE, sw=30, smooth_it=True)
+        s.line(pts, color=metal, sw=20, smooth_it=True)
+        s.line([(x - hi[0] * 0.4, y - hi[1] * 0.4) for x, y in pts[:2]], color=tint(DUSK, 0.7), sw=6, smooth_it=True)
+    s.blob(circle(100, 48, 30), metal, tint(DUSK, 0.7), DUSK, hi_off=hi, sh_off=(-hi[0], -hi[1]))
+    s.blob(circle(100, 48, 11), GOLD, LIGHT, None, sw=4, hi_off=(hi[0] * 0.4, hi[1] * 0.4))
 
 
 def claw_vertical():

@@ -11,6 +11,7 @@ from PIL import ImageFont
 
 from chars import eyes, present, santa_hat, santa_head
 from common import _house, _pine
+from svgkit import SKIN as SKIN_C
 from svgkit import (BLUE, DUSK, FONT, GOLD, LIGHT, MINT, NIGHT, ORANGE, OUTLINE, PINE, PINK, PURPLE, RED,
                     SNOW, SNOW_SHADE, TEAL, WARM_RED, WOOD, WOOD_DARK, YELLOW, Svg, circle, ellipse, gear, poly,
                     rounded_star, rrect, shade, smooth, star, tint)
@@ -205,7 +206,12 @@ def santa_head_frame(mood):
     cx, cy, r = FACE
     santa_head(s, cx, cy, r, mood=mood)
     if mood != "smile":
-        s.blob(ellipse(cx, cy - r * 0.72, r * 0.55, r * 0.28), SNOW, None, SNOW_SHADE, sh_off=(4, 6))
+        # without the hat: a shiny top and a little curl of hair
+        s.shape(ellipse(cx - r * 0.3, cy - r * 0.62, r * 0.22, r * 0.1), tint(SKIN_C, 0.6), stroke=None)
+        s.line([(cx - 6, cy - r + 2), (cx + 4, cy - r - 16), (cx + 18, cy - r - 8)], color=OUTLINE, sw=13,
+               smooth_it=True)
+        s.line([(cx - 6, cy - r + 2), (cx + 4, cy - r - 16), (cx + 18, cy - r - 8)], color=SNOW, sw=7,
+               smooth_it=True)
     return s
 
 
