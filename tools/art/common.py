@@ -142,14 +142,13 @@ def hand():
     s.blob(rrect(74, 200, 110, 64, 24), RED, WARM_RED, shade(RED, 0.25))
     s.blob(rrect(70, 188, 118, 30, 14), SNOW, None, SNOW_SHADE)
     s.end()
-    # palm and fingers
-    s.blob(smooth([(44, 118), (62, 100), (96, 104), (142, 96), (176, 120), (184, 160), (170, 196), (130, 214),
-                   (84, 206), (52, 176)], tension=0.9), SNOW, None, SNOW_SHADE, sh_off=(10, 10))
-    s.blob(rrect(tip[0] - 20, tip[1] - 2, 40, 130, 20), SNOW, None, SNOW_SHADE, sh_off=(8, 8))
-    for (x, y, h) in ((86, 104, 44), (118, 104, 40), (148, 114, 36)):
-        s.blob(rrect(x, y, 32, h + 30, 16), SNOW, None, SNOW_SHADE, sh_off=(6, 6))
-    s.blob(smooth([(44, 150), (20, 136), (10, 150), (30, 176), (58, 186)], tension=0.9), SNOW, None, SNOW_SHADE)
-    s.line([(64, 150), (66, 180)], color=SNOW_SHADE, sw=5)
+    # the pointing finger and the thumb go behind the palm, the folded fingers on top of it
+    s.blob(rrect(tip[0] - 21, tip[1] - 2, 42, 140, 21), SNOW, None, SNOW_SHADE, sh_off=(8, 8))
+    s.blob(smooth([(50, 150), (22, 132), (10, 148), (30, 176), (60, 190)], tension=0.9), SNOW, None, SNOW_SHADE)
+    s.blob(smooth([(34, 120), (62, 104), (96, 106), (142, 98), (176, 120), (184, 160), (170, 196), (130, 214),
+                   (84, 206), (46, 178)], tension=0.9), SNOW, None, SNOW_SHADE, sh_off=(10, 10))
+    for (x, y, h) in ((86, 100, 50), (118, 102, 48), (148, 112, 42)):
+        s.blob(rrect(x, y, 32, h, 16), SNOW, None, SNOW_SHADE, sh_off=(6, 6))
     s.end()
     return s
 
