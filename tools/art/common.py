@@ -162,12 +162,15 @@ def arrow():
 
 
 def back_button(pressed):
-    """Round red button with a white arrow pointing left; the pressed look sits lower and darker."""
-    s = Svg(124, 122)
-    dy = 4 if pressed else 0
+    """Round red button with a white arrow pointing left; the pressed look sits lower and darker.
+
+    The game centres it 64 points below the top edge and enlarges it by 1.33 on small screens, so the
+    circle sits low in its frame to stay on screen there too."""
+    s = Svg(124, 136)
+    dy = 18 + (4 if pressed else 0)
     base = shade(RED, 0.18) if pressed else RED
     if not pressed:
-        s.shape(circle(62, 62, 52), shade(RED, 0.45))
+        s.shape(circle(62, 80, 52), shade(RED, 0.45))
     s.blob(circle(62, 56 + dy, 52), base, tint(base, 0.3), shade(base, 0.25), hi_off=(9, 9), sh_off=(8, 8))
     s.blob(smooth([(34, 56 + dy), (62, 28 + dy), (66, 46 + dy), (90, 46 + dy), (90, 66 + dy), (66, 66 + dy),
                    (62, 84 + dy)], tension=0.2), SNOW, None, SNOW_SHADE, sh_off=(5, 5), sw=5)
