@@ -1,5 +1,9 @@
 // Base of every action. An action runs on a target node through the action manager; it holds its
-// target while it runs. Tags find and stop actions.
+// target while it runs and lets go of it when it stops. Tags find and stop actions.
+//
+// Time: an action started during a frame begins counting on the next step, and that step counts in
+// full (a 0.3 s action at 60 steps a second is done on the 18th step). Composite actions keep one
+// clock for all their parts, so leftover time passes from one part to the next.
 #pragma once
 
 #include "engine/Node.h"
@@ -13,9 +17,10 @@ public:
 
     // A copy that has not started.
     virtual RefPtr<Action> clone() const = 0;
-    // The action that undoes this one (a copy where there is nothing to undo).
+    // The action that undoes this one; a copy where there is nothing to undo (instant actions,
+    // delays); empty, with a log line, where it cannot be undone (moves "to" a place, say).
     virtual RefPtr<Action> reverse() const = 0;
-    // Called when the action begins on `target`.
+    // Called when the action begins on `target` (records the starting state).
     virtual void startWithTarget(Node* target);
     // Called when the action ends or is stopped; lets go of the target.
     virtual void stop();
@@ -23,11 +28,12 @@ public:
     virtual bool isDone() const { return true; }
     // Advances the action by dt seconds.
     virtual void step(float dt) {}
-    // Applies progress t (0..1).
+    // Applies progress t (0..1; easings may overshoot a little).
     virtual void update(float t) {}
 
+    // The node the action runs on, or nullptr once it has stopped.
     Node* getTarget() const { return _target.get(); }
-    // The node the action was started on (kept while the action is paused).
+    // The node the action was started on (kept after it stops; not owned).
     Node* getOriginalTarget() const { return _originalTarget; }
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
@@ -35,9 +41,32 @@ public:
 protected:
     Action() = default;
 
+    // Whether the run that had number `run` still goes on (a call-back may stop or restart it).
+    bool isSameRun(unsigned run) const { return _target && _runs == run; }
+
     RefPtr<Node> _target;
     Node* _originalTarget = nullptr;
     int _tag = kInvalidTag;
+    unsigned _runs = 0;  // counts starts, so a composite notices being restarted from a call-back
 };
+
+// An action with a known length in seconds (interval actions, instant actions of length 0).
+class FiniteTimeAction : public Action {
+public:
+    // Length in seconds.
+    float getDuration() const { return _duration; }
+    void setDuration(float duration) { _duration = duration; }
+
+protected:
+    FiniteTimeAction() = default;
+
+    float _duration = 0.f;
+};
+
+namespace detail {
+// Slack for comparing accumulated frame times with durations, so that 18 steps of 1/60 s count as
+// 0.3 s however the floats round.
+inline double timeEpsilon(double duration) { return duration > 1.0 ? duration * 1e-6 : 1e-6; }
+}  // namespace detail
 
 }  // namespace eng

@@ -1,0 +1,298 @@
+#include "engine/ActionManager.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+
+namespace eng {
+
+namespace {
+
+// The actions of one node. Heap-allocated once per node so that pointers stay valid while the
+// lists grow during an update.
+struct Element {
+    Node* target = nullptr;  // not owned: each running action holds it
+    std::vector<RefPtr<Action>> actions;
+    bool paused = false;
+    bool hasHoles = false;  // slots emptied during an update, swept afterwards
+};
+
+}  // namespace
+
+struct ActionManager::Impl {
+    std::vector<Element*> order;  // in order of first action, for a stable stepping order
+    std::unordered_map<const Node*, Element*> byTarget;
+    bool updating = false;
+    bool orderHasHoles = false;
+
+    ~Impl() {
+        for (Element* e : order) {
+            delete e;
+        }
+    }
+
+    Element* find(const Node* target) const {
+        auto it = byTarget.find(target);
+        return it == byTarget.end() ? nullptr : it->second;
+    }
+
+    static size_t liveCount(const Element& e) {
+        size_t n = 0;
+        for (const auto& a : e.actions) {
+            n += a ? 1 : 0;
+        }
+        return n;
+    }
+
+    // Takes the action out of its slot; while updating the slot stays (empty) so indices hold.
+    void takeOut(Element& e, size_t index) {
+        RefPtr<Action> action = std::move(e.actions[index]);
+        if (updating) {
+            e.hasHoles = true;
+        } else {
+            e.actions.erase(e.actions.begin() + static_cast<ptrdiff_t>(index));
+        }
+        if (action && action->getTarget()) {
+            action->stop();
+        }
+        // `action` goes here, possibly with the node it held.
+    }
+
+    // Drops an element that has no actions left (later, when updating).
+    void dropIfEmpty(Element* e) {
+        if (updating) {
+            orderHasHoles = orderHasHoles || liveCount(*e) == 0;
+            return;
+        }
+        if (!e->actions.empty()) {
+            return;
+        }
+        byTarget.erase(e->target);
+        order.erase(std::find(order.begin(), order.end(), e));
+        delete e;
+    }
+
+    void sweep() {
+        for (Element* e : order) {
+            if (e->hasHoles) {
+                e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+                e->hasHoles = false;
+            }
+        }
+        if (orderHasHoles) {
+            orderHasHoles = false;
+            auto keep = std::remove_if(order.begin(), order.end(), [this](Element* e) {
+                if (!e->actions.empty()) {
+                    return false;
+                }
+                byTarget.erase(e->target);
+                delete e;
+                return true;
+            });
+            order.erase(keep, order.end());
+        }
+    }
+};
+
+ActionManager::ActionManager() : _impl(std::make_unique<Impl>()) {}
+ActionManager::~ActionManager() = default;
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) {
+        log("ActionManager::addAction: %s", action ? "no target given" : "no action given");
+        return;
+    }
+    assert(!action->getTarget() && "the action is already running; run a clone()");
+    if (action->getTarget()) {
+        log("ActionManager::addAction: the action is already running; run a clone() of it instead");
+        return;
+    }
+    Impl& d = *_impl;
+    Element* e = d.find(target);
+    if (!e) {
+        e = new Element();
+        e->target = target;
+        e->paused = paused;
+        d.order.push_back(e);
+        d.byTarget.emplace(target, e);
+    } else if (Impl::liveCount(*e) == 0) {
+        e->paused = paused;  // an emptied element still waiting for its sweep: start afresh
+    }
+    RefPtr<Action> keep(action);
+    e->actions.push_back(keep);
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) {
+        return;
+    }
+    Impl& d = *_impl;
+    Element* e = d.find(action->getOriginalTarget());
+    if (!e) {
+        return;
+    }
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        if (e->actions[i].get() == action) {
+            d.takeOut(*e, i);
+            d.dropIfEmpty(e);
+            return;
+        }
+    }
+}
+
+void ActionManager::removeAllActions() {
+    Impl& d = *_impl;
+    // Copy the targets first: stopping actions may destroy nodes and run their destructors.
+    std::vector<Node*> targets;
+    for (Element* e : d.order) {
+        targets.push_back(e->target);
+    }
+    for (Node* t : targets) {
+        removeAllActionsFromTarget(t);
+    }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Impl& d = *_impl;
+    Element* e = d.find(target);
+    if (!e) {
+        return;
+    }
+    // Stopping the last action lets go of the node; keep it alive until we are done with it
+    // (unless it is already being destroyed).
+    RefPtr<Node> guard(target && target->getReferenceCount() > 0 ? target : nullptr);
+    for (size_t i = 0; i < e->actions.size();) {
+        if (!e->actions[i]) {
+            ++i;
+            continue;
+        }
+        size_t before = e->actions.size();
+        d.takeOut(*e, i);
+        if (e->actions.size() == before) {
+            ++i;  // left a hole
+        }
+    }
+    d.dropIfEmpty(e);
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Impl& d = *_impl;
+    Element* e = d.find(target);
+    if (!e) {
+        return;
+    }
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        if (e->actions[i] && e->actions[i]->getTag() == tag) {
+            RefPtr<Node> guard(target->getReferenceCount() > 0 ? target : nullptr);
+            d.takeOut(*e, i);
+            d.dropIfEmpty(e);
+            return;
+        }
+    }
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    Impl& d = *_impl;
+    Element* e = d.find(target);
+    if (!e) {
+        return;
+    }
+    RefPtr<Node> guard(target->getReferenceCount() > 0 ? target : nullptr);
+    for (size_t i = 0; i < e->actions.size();) {
+        if (!e->actions[i] || e->actions[i]->getTag() != tag) {
+            ++i;
+            continue;
+        }
+        size_t before = e->actions.size();
+        d.takeOut(*e, i);
+        if (e->actions.size() == before) {
+            ++i;
+        }
+    }
+    d.dropIfEmpty(e);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    if (const Element* e = _impl->find(target)) {
+        for (const auto& a : e->actions) {
+            if (a && a->getTag() == tag) {
+                return a.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    const Element* e = _impl->find(target);
+    return e ? Impl::liveCount(*e) : 0;
+}
+
+size_t ActionManager::getNumberOfRunningActionsByTag(const Node* target, int tag) const {
+    size_t n = 0;
+    if (const Element* e = _impl->find(target)) {
+        for (const auto& a : e->actions) {
+            n += (a && a->getTag() == tag) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Element* e = _impl->find(target)) {
+        e->paused = true;
+    }
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Element* e = _impl->find(target)) {
+        e->paused = false;
+    }
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    const Element* e = _impl->find(target);
+    return e && e->paused;
+}
+
+void ActionManager::update(float dt) {
+    Impl& d = *_impl;
+    if (d.updating) {
+        log("ActionManager::update: called from inside an update; ignored");
+        return;
+    }
+    d.updating = true;
+    // Only what existed when the frame began is stepped: actions started during it count from the
+    // next one. Nothing here allocates.
+    const size_t targets = d.order.size();
+    for (size_t ti = 0; ti < targets; ++ti) {
+        Element* e = d.order[ti];
+        const size_t count = e->actions.size();
+        for (size_t ai = 0; ai < count && !e->paused; ++ai) {
+            if (!e->actions[ai]) {
+                continue;
+            }
+            RefPtr<Action> action = e->actions[ai];  // alive through its own call-backs
+            action->step(dt);
+            if (e->actions[ai] != action) {
+                continue;  // removed from inside its step
+            }
+            if (action->getTarget() == nullptr || action->isDone()) {
+                d.takeOut(*e, ai);
+            }
+        }
+        if (Impl::liveCount(*e) == 0) {
+            d.orderHasHoles = true;
+        }
+    }
+    d.updating = false;
+    d.sweep();
+}
+
+}  // namespace eng
