@@ -1,10 +1,11 @@
 // The sound player: one background-music channel and any number of effect voices, over a sound
 // backend (the recording one until the program installs a real one). File names are resolved to
-// full paths first. Every play and stop writes an event-log line: "sound" with file, loop, pitch,
-// pan, gain and id for an effect played (a stopped one writes op "stop", file and id), and "music"
-// with op (play, stop, volume, fade), file and value (play: 1 looping / 0 once; volume: the volume;
-// fade: its seconds). A missing or unreadable file is logged by the backend, plays nothing, and the
-// effect still gets a fresh id (stopping it is harmless). Main thread only.
+// full paths first (through FileUtils by default). Every play and stop writes an event-log line:
+// "sound" with file, loop, pitch, pan, gain and id for an effect played (a stopped one writes op
+// "stop", file and id), and "music" with op (play, stop, volume, fade), file and value (play: 1
+// looping / 0 once; volume: the volume; fade: its seconds). A file that cannot be found or read is
+// logged with its name and plays nothing; the effect still gets a fresh id (stopping it is
+// harmless). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,8 @@ public:
     void setBackend(std::unique_ptr<PlatformSound> backend);
     // The backend in use (never null).
     PlatformSound* getBackend() const { return _backend.get(); }
-    // Turns a file name of the game into the path the backend opens (default: the name unchanged).
+    // Turns a file name of the game into the path the backend opens, "" when there is none (default:
+    // FileUtils::fullPathForFilename; an empty function restores it).
     void setPathResolver(PathResolver resolver);
 
     // --- music -----------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/EventLog.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/RecordingSound.h"
 #include "engine/Types.h"
 
@@ -25,14 +27,30 @@ void SoundPlayer::setBackend(std::unique_ptr<PlatformSound> backend) {
 
 void SoundPlayer::setPathResolver(PathResolver resolver) { _resolver = std::move(resolver); }
 
-std::string SoundPlayer::resolve(const std::string& file) const { return _resolver ? _resolver(file) : file; }
+std::string SoundPlayer::resolve(const std::string& file) const {
+    std::string path = _resolver ? _resolver(file) : FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty()) {
+        log("sound: cannot find %s", file.c_str());
+    }
+    return path;
+}
 
-void SoundPlayer::preloadBackgroundMusic(const std::string& file) { _backend->preloadMusic(resolve(file)); }
+void SoundPlayer::preloadBackgroundMusic(const std::string& file) {
+    std::string path = resolve(file);
+    if (!path.empty()) {
+        _backend->preloadMusic(path);
+    }
+}
 
 void SoundPlayer::playBackgroundMusic(const std::string& file, bool loop) {
     EventLog::record("music", {{"op", std::string("play")}, {"file", file}, {"value", int64_t{loop ? 1 : 0}}});
     _musicFile = file;
-    _backend->playMusic(resolve(file), loop);
+    std::string path = resolve(file);
+    if (path.empty()) {
+        _backend->stopMusic(false);  // the channel plays the new song or nothing, never the old one
+        return;
+    }
+    _backend->playMusic(path, loop);
 }
 
 void SoundPlayer::stopBackgroundMusic(bool releaseData) {
@@ -68,7 +86,8 @@ uint32_t SoundPlayer::playEffect(const std::string& file, bool loop, float pitch
                                {"pan", static_cast<double>(pan)},
                                {"gain", static_cast<double>(gain)},
                                {"id", int64_t{id}}});
-    if (_backend->playEffect(id, resolve(file), loop, pitch, pan, gain)) {
+    std::string path = resolve(file);
+    if (!path.empty() && _backend->playEffect(id, path, loop, pitch, pan, gain)) {
         if (_effectFiles.size() >= _pruneAt) {
             // One-shot effects end on their own; forget those so the table stays small.
             std::erase_if(_effectFiles, [this](const auto& entry) { return !_backend->isEffectPlaying(entry.first); });
@@ -99,8 +118,19 @@ void SoundPlayer::stopAllEffects() {
 
 bool SoundPlayer::isEffectPlaying(uint32_t id) const { return id != 0 && _backend->isEffectPlaying(id); }
 
-void SoundPlayer::preloadEffect(const std::string& file) { _backend->preloadEffect(resolve(file)); }
-void SoundPlayer::unloadEffect(const std::string& file) { _backend->unloadEffect(resolve(file)); }
+void SoundPlayer::preloadEffect(const std::string& file) {
+    std::string path = resolve(file);
+    if (!path.empty()) {
+        _backend->preloadEffect(path);
+    }
+}
+
+void SoundPlayer::unloadEffect(const std::string& file) {
+    std::string path = _resolver ? _resolver(file) : FileUtils::getInstance()->fullPathForFilename(file);
+    if (!path.empty()) {
+        _backend->unloadEffect(path);
+    }
+}
 void SoundPlayer::pauseAll() { _backend->pauseAll(); }
 void SoundPlayer::resumeAll() { _backend->resumeAll(); }
 
