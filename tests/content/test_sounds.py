@@ -148,9 +148,11 @@ class BadSources(unittest.TestCase):
             self.assertEqual(os.listdir(out), ["click.ogg"])
 
     def test_voice_text_is_spoken_never_read_as_options(self):
-        x = recipes.voice({"text": "--version -w /tmp/nowhere.wav"}, np.random.default_rng(1))
-        self.assertGreater(len(x) / dsp.SR, 1.0)
-        self.assertFalse(os.path.exists("/tmp/nowhere.wav"))
+        with tempfile.TemporaryDirectory() as tmp:
+            target = os.path.join(tmp, "written.wav")
+            x = recipes.voice({"text": "--version -w " + target}, np.random.default_rng(1))
+            self.assertGreater(len(x) / dsp.SR, 1.0)
+            self.assertFalse(os.path.exists(target))
 
 
 class NoteLists(unittest.TestCase):
@@ -181,6 +183,22 @@ class NoteLists(unittest.TestCase):
             with self.assertRaises(music.NoteError) as cm:
                 music.parse_notes(text, phrases, bpb)
             self.assertIn(msg, str(cm.exception), text)
+
+
+class Looping(unittest.TestCase):
+    def test_loop_sounds_like_the_piece_played_over_and_over(self):
+        # Rings and the room that spill past the end must be heard at the start, as they would
+        # be when the piece comes round again.
+        def piece(times):
+            return {"tempo": 240, "beats_per_bar": 4,
+                    "tracks": [{"instrument": "glock", "notes": "C5:1 E5:1 G5:1 C6:1 | " * times},
+                               {"instrument": "sleigh", "notes": "x:2 x:2 | " * times}],
+                    "reverb": {"mix": 0.25, "seconds": 0.6}}
+        loop, n = music.render_tracks(piece(1), 5, loop=True)
+        played, _ = music.render_tracks(piece(8), 5)
+        self.assertEqual(len(loop), n)
+        steady = played[7 * n:8 * n]
+        self.assertLess(np.max(np.abs(loop - steady)), 1e-3 * np.max(np.abs(steady)))
 
 
 class Checks(unittest.TestCase):

@@ -48,7 +48,8 @@ public:
         log("cleanup");
     }
     void log(const std::string& what) {
-        _calls->push_back(_label + " " + what + " @" + std::to_string(Director::getInstance()->getTotalFrames()));
+        _calls->push_back(_label + " " + what + " @" +
+                          std::to_string(Director::getInstance()->getTotalFrames()));
     }
 
 private:
@@ -114,12 +115,12 @@ TEST_F(Director_, VisibleSizeFollowsTheFixedHeightPolicyForAnyFrame) {
         {{960, 1280}, {960, 1280}},   // the design itself
         {{1080, 1920}, {720, 1280}},  // 9:16 phone
         {{720, 1280}, {720, 1280}},
-        {{768, 1024}, {960, 1280}},   // 3:4 tablet, scale 0.8 must not round up to 961
+        {{768, 1024}, {960, 1280}},  // 3:4 tablet, scale 0.8 must not round up to 961
         {{1536, 2048}, {960, 1280}},
-        {{600, 800}, {960, 1280}},    // the desktop window
-        {{1080, 2400}, {576, 1280}},  // 9:20 phone
+        {{600, 800}, {960, 1280}},     // the desktop window
+        {{1080, 2400}, {576, 1280}},   // 9:20 phone
         {{1000, 1000}, {1280, 1280}},  // wider than tall
-        {{601, 800}, {962, 1280}},    // 961.6 rounds up
+        {{601, 800}, {962, 1280}},     // 961.6 rounds up
     };
     for (const Case& c : cases) {
         director->setFrameSize(c.frame);
@@ -147,8 +148,8 @@ TEST_F(Director_, ReplacingWithoutTransitionSwitchesAtTheEndOfTheFrame) {
     EXPECT_EQ(director->getRunningScene(), a.get());  // not before the frame ends
     frames(1);
     EXPECT_EQ(director->getRunningScene(), b.get());
-    EXPECT_EQ(calls, (Calls{"a enter @0", "a entered @0", "a leaving @0", "a exit @0", "a cleanup @0", "b enter @0",
-                            "b entered @0"}));
+    EXPECT_EQ(calls, (Calls{"a enter @0", "a entered @0", "a leaving @0", "a exit @0", "a cleanup @0",
+                            "b enter @0", "b entered @0"}));
 }
 
 TEST_F(Director_, CrossFadeEntersTheNewSceneAtTheStartAndSwapsAtTheEnd) {
@@ -197,7 +198,10 @@ TEST_F(Director_, TouchesAreOffDuringACrossFade) {
     auto a = LoggingScene::create("a", &calls);
     director->runWithScene(a);
     auto l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [this](Touch*, Event*) { calls.push_back("began"); return true; };
+    l->onTouchBegan = [this](Touch*, Event*) {
+        calls.push_back("began");
+        return true;
+    };
     l->onTouchEnded = [this](Touch*, Event*) { calls.push_back("ended"); };
     l->onTouchCancelled = [this](Touch*, Event*) { calls.push_back("cancelled"); };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(l, 1);
@@ -255,7 +259,8 @@ TEST_F(Director_, SceneEventNamesTheSceneItsScreenOrItsClass) {
     ASSERT_EQ(events.size(), 3u);
     EXPECT_NE(events[0].find("\"type\":\"scene\",\"name\":\"Home\""), std::string::npos) << events[0];
     EXPECT_NE(events[1].find("\"name\":\"eng::LayerColor\""), std::string::npos) << events[1];
-    EXPECT_NE(events[2].find("\"name\":\"(anonymous namespace)::LoggingScene\""), std::string::npos) << events[2];
+    EXPECT_NE(events[2].find("\"name\":\"(anonymous namespace)::LoggingScene\""), std::string::npos)
+        << events[2];
 }
 
 TEST_F(Director_, ATickDispatchesTouchesBeforeUpdatesAndTimers) {
@@ -263,7 +268,10 @@ TEST_F(Director_, ATickDispatchesTouchesBeforeUpdatesAndTimers) {
     director->runWithScene(s);
     s->schedule([this](float) { calls.push_back("timer"); }, 0.f, "t");
     auto l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [this](Touch*, Event*) { calls.push_back("touch"); return false; };
+    l->onTouchBegan = [this](Touch*, Event*) {
+        calls.push_back("touch");
+        return false;
+    };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(l, 1);
     director->getInputQueue()->pushDown({1, 1});
     frames(1);

@@ -33,7 +33,8 @@ protected:
     }
 
     // A listener that logs every call under `name` and claims when `claims` is set.
-    RefPtr<EventListenerTouchOneByOne> listener(const std::string& name, bool claims = false, bool swallows = false) {
+    RefPtr<EventListenerTouchOneByOne> listener(const std::string& name, bool claims = false,
+                                                bool swallows = false) {
         auto l = EventListenerTouchOneByOne::create();
         l->setSwallowTouches(swallows);
         l->onTouchBegan = [this, name, claims](Touch*, Event*) {
@@ -98,7 +99,8 @@ TEST_F(TouchDispatch, ClaimedTouchesGetTheirMovesAndSwallowingHidesThemFromLater
     input()->pushUp({3, 3});
     frame();
     // mid declined, so it hears no moves; low swallowed, so "after" never heard of the touch.
-    EXPECT_EQ(calls, (Calls{"top began", "mid began", "low began", "top moved", "low moved", "top ended", "low ended"}));
+    EXPECT_EQ(calls, (Calls{"top began", "mid began", "low began", "top moved", "low moved", "top ended",
+                            "low ended"}));
 
     calls.clear();
     input()->pushDown({1, 1});
@@ -110,8 +112,13 @@ TEST_F(TouchDispatch, ClaimedTouchesGetTheirMovesAndSwallowingHidesThemFromLater
 TEST_F(TouchDispatch, TouchCarriesCurrentPreviousAndStartLocations) {
     std::vector<std::array<Vec2, 3>> seen;
     auto l = EventListenerTouchOneByOne::create();
-    auto record = [&seen](Touch* t) { seen.push_back({t->getLocation(), t->getPreviousLocation(), t->getStartLocation()}); };
-    l->onTouchBegan = [&](Touch* t, Event*) { record(t); return true; };
+    auto record = [&seen](Touch* t) {
+        seen.push_back({t->getLocation(), t->getPreviousLocation(), t->getStartLocation()});
+    };
+    l->onTouchBegan = [&](Touch* t, Event*) {
+        record(t);
+        return true;
+    };
     l->onTouchMoved = [&](Touch* t, Event*) { record(t); };
     l->onTouchEnded = [&](Touch* t, Event*) { record(t); };
     dispatcher()->addEventListenerWithFixedPriority(l, -1);

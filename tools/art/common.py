@@ -64,7 +64,9 @@ def background():
     for i, (x, y) in enumerate(pts[1::2]):
         s.blob(ellipse(x, y + 18, 10, 14), [WARM_RED, GOLD, BLUE, MINT][i % 4], True, None, sw=4,
                hi_off=(4, 4))
-    # shelves at both sides
+    # shelves at both sides; what stands on them is muted, so that no one takes it for a toy part
+    def m(c):
+        return tint(shade(c, 0.42), 0.12)
     for side in (0, 1):
         x0 = 0 if side == 0 else W - 190
         for j, sy in enumerate((430, 700)):
@@ -72,15 +74,13 @@ def background():
                    shade(WOOD_DARK, 0.3))
             bx = x0 + (30 if side == 0 else 40)
             if (side + j) % 2 == 0:
-                present(s, bx, sy - 70, 70, 70, [BLUE, PINK, MINT, PURPLE][side * 2 + j], GOLD)
-                s.blob(rrect(bx + 84, sy - 96, 44, 96, 14), tint(DUSK, 0.55), tint(DUSK, 0.8), tint(DUSK, 0.3))
-                s.blob(rrect(bx + 80, sy - 108, 52, 20, 6), RED, True, True, hi_off=(3, 3), sh_off=(3, 3), sw=4)
+                present(s, bx, sy - 70, 70, 70, m([BLUE, PINK, MINT, PURPLE][side * 2 + j]), m(GOLD))
+                s.blob(rrect(bx + 84, sy - 96, 44, 96, 14), m(SNOW_SHADE), None, None)
+                s.blob(rrect(bx + 80, sy - 108, 52, 20, 6), m(RED), None, None, sw=4)
             else:
-                s.blob(circle(bx + 36, sy - 38, 36), [ORANGE, TEAL, YELLOW, PINK][side * 2 + j], True, True)
-                s.line([(bx + 12, sy - 60), (bx + 60, sy - 16)], color=SNOW, sw=10)
-                s.blob(rrect(bx + 90, sy - 70, 60, 70, 8), YELLOW, True, True, hi_off=(5, 5), sh_off=(5, 5))
-                s.shape(star(bx + 120, sy - 35, 20, 9), RED, sw=4)
-    # a calm soft shadow over the middle keeps the toy in front
+                s.blob(circle(bx + 36, sy - 38, 36), m([ORANGE, TEAL, YELLOW, PINK][side * 2 + j]), None, None)
+                s.blob(rrect(bx + 90, sy - 70, 60, 70, 8), m(YELLOW), None, None)
+                s.shape(star(bx + 120, sy - 35, 20, 9), m(RED), sw=4)
     return s
 
 
@@ -134,21 +134,22 @@ def cog():
 
 def hand():
     """The hint hand: a white glove pointing up; its fingertip sits at 28 % across, 94 % up."""
-    s = Svg(200, 260)
+    s = Svg(210, 290)
     tip = (56, 15.6)
-    # cuff
+    # drawn for 200 x 260 and moved so the fingertip lands on (58.8, 17.4) = (28 %, 94 % up)
+    s.group('transform="translate(2.8,1.8)"')
     s.group('transform="rotate(-14 100 200)"')
     s.blob(rrect(74, 200, 110, 64, 24), RED, WARM_RED, shade(RED, 0.25))
     s.blob(rrect(70, 188, 118, 30, 14), SNOW, None, SNOW_SHADE)
     s.end()
-    # palm and fingers
-    s.blob(smooth([(44, 118), (62, 100), (96, 104), (142, 96), (176, 120), (184, 160), (170, 196), (130, 214),
-                   (84, 206), (52, 176)], tension=0.9), SNOW, None, SNOW_SHADE, sh_off=(10, 10))
-    s.blob(rrect(tip[0] - 20, tip[1] - 2, 40, 130, 20), SNOW, None, SNOW_SHADE, sh_off=(8, 8))
-    for (x, y, h) in ((86, 104, 44), (118, 104, 40), (148, 114, 36)):
-        s.blob(rrect(x, y, 32, h + 30, 16), SNOW, None, SNOW_SHADE, sh_off=(6, 6))
-    s.blob(smooth([(44, 150), (20, 136), (10, 150), (30, 176), (58, 186)], tension=0.9), SNOW, None, SNOW_SHADE)
-    s.line([(64, 150), (66, 180)], color=SNOW_SHADE, sw=5)
+    # the pointing finger and the thumb go behind the palm, the folded fingers on top of it
+    s.blob(rrect(tip[0] - 21, tip[1] - 2, 42, 140, 21), SNOW, None, SNOW_SHADE, sh_off=(8, 8))
+    s.blob(smooth([(50, 150), (22, 132), (10, 148), (30, 176), (60, 190)], tension=0.9), SNOW, None, SNOW_SHADE)
+    s.blob(smooth([(34, 120), (62, 104), (96, 106), (142, 98), (176, 120), (184, 160), (170, 196), (130, 214),
+                   (84, 206), (46, 178)], tension=0.9), SNOW, None, SNOW_SHADE, sh_off=(10, 10))
+    for (x, y, h) in ((86, 100, 50), (118, 102, 48), (148, 112, 42)):
+        s.blob(rrect(x, y, 32, h, 16), SNOW, None, SNOW_SHADE, sh_off=(6, 6))
+    s.end()
     return s
 
 
@@ -162,7 +163,7 @@ def arrow():
 
 def back_button(pressed):
     """Round red button with a white arrow pointing left; the pressed look sits lower and darker."""
-    s = Svg(124, 116)
+    s = Svg(124, 122)
     dy = 4 if pressed else 0
     base = shade(RED, 0.18) if pressed else RED
     if not pressed:
@@ -194,11 +195,11 @@ def _bar_segments(s, length, vertical):
     for k in range(1, int(length / 160) + 1):
         p = length - k * 160 if vertical else k * 160
         if vertical:
-            s.blob(rrect(2, p - 14, t - 4, 28, 8), tint(DUSK, 0.35), tint(DUSK, 0.7), DUSK, hi_off=(4, 4),
+            s.blob(rrect(4, p - 14, t - 8, 28, 8), tint(DUSK, 0.35), tint(DUSK, 0.7), DUSK, hi_off=(4, 4),
                    sh_off=(4, 4), sw=4)
             s.blob(circle(t / 2, p, 6), shade(DUSK, 0.2), None, None, sw=3)
         else:
-            s.blob(rrect(p - 14, 2, 28, t - 4, 8), tint(DUSK, 0.35), tint(DUSK, 0.7), DUSK, hi_off=(4, 4),
+            s.blob(rrect(p - 14, 4, 28, t - 8, 8), tint(DUSK, 0.35), tint(DUSK, 0.7), DUSK, hi_off=(4, 4),
                    sh_off=(4, 4), sw=4)
             s.blob(circle(p, t / 2, 6), shade(DUSK, 0.2), None, None, sw=3)
 
@@ -211,17 +212,20 @@ def arm_bar(length, vertical):
 
 def _claw(s, hi):
     """The claw in the vertical arm's hook frame (200 x 130): elbow block at the right over the bar's
-    end, hub in the middle, two fingers pointing down; the grab point is the bottom middle."""
+    end, a short beam to the hub in the middle and two chunky fingers bent round the grab point, which
+    is the bottom middle of the frame."""
     metal = tint(DUSK, 0.35)
-    s.blob(rrect(86, 12, 110, 102, 26), YELLOW, tint(YELLOW, 0.6), ORANGE, hi_off=hi, sh_off=(-hi[0], -hi[1]))
-    s.blob(circle(160, 62, 12), shade(DUSK, 0.1), None, None, sw=4)
+    s.blob(rrect(70, 26, 120, 46, 20), metal, tint(DUSK, 0.7), DUSK, hi_off=(hi[0] * 0.6, hi[1] * 0.6),
+           sh_off=(-hi[0] * 0.6, -hi[1] * 0.6))
+    s.blob(rrect(112, 8, 84, 104, 26), YELLOW, tint(YELLOW, 0.6), ORANGE, hi_off=hi, sh_off=(-hi[0], -hi[1]))
+    s.blob(circle(154, 60, 12), shade(DUSK, 0.1), None, None, sw=4)
     for side in (-1, 1):
-        x = 100 + side * 30
-        s.blob(smooth([(x - 12, 50), (x + 12, 50), (x + side * 10 + 8, 100), (x + side * 4, 126),
-                       (x - side * 10, 118), (x + side * 2 - 10 * side, 96)], tension=0.7),
-               metal, tint(DUSK, 0.7), DUSK, hi_off=(hi[0] * 0.6, hi[1] * 0.6), sh_off=(-hi[0] * 0.6, -hi[1] * 0.6))
-    s.blob(circle(100, 50, 34), metal, tint(DUSK, 0.7), DUSK, hi_off=hi, sh_off=(-hi[0], -hi[1]))
-    s.blob(circle(100, 50, 12), GOLD, LIGHT, None, sw=4, hi_off=(hi[0] * 0.4, hi[1] * 0.4))
+        pts = [(100 + side * 14, 56), (100 + side * 44, 84), (100 + side * 26, 112)]
+        s.line(pts, color=OUTLINE, sw=30, smooth_it=True)
+        s.line(pts, color=metal, sw=20, smooth_it=True)
+        s.line([(x - hi[0] * 0.4, y - hi[1] * 0.4) for x, y in pts[:2]], color=tint(DUSK, 0.7), sw=6, smooth_it=True)
+    s.blob(circle(100, 48, 30), metal, tint(DUSK, 0.7), DUSK, hi_off=hi, sh_off=(-hi[0], -hi[1]))
+    s.blob(circle(100, 48, 11), GOLD, LIGHT, None, sw=4, hi_off=(hi[0] * 0.4, hi[1] * 0.4))
 
 
 def claw_vertical():
@@ -450,8 +454,8 @@ def end_village():
 
 def sled():
     """Santa on his sled behind a reindeer, flying up to the right."""
-    s = Svg(700, 330)
-    s.group('transform="rotate(-12 350 165)"')
+    s = Svg(720, 420)
+    s.group('transform="translate(10,45) rotate(-12 350 165)"')
     # reindeer in front
     rx, ry = 540, 150
     s.line([(300, 210), (rx - 40, ry + 30)], color=shade(WOOD_DARK, 0.3), sw=8)

@@ -11,6 +11,7 @@ from PIL import ImageFont
 
 from chars import eyes, present, santa_hat, santa_head
 from common import _house, _pine
+from svgkit import SKIN as SKIN_C
 from svgkit import (BLUE, DUSK, FONT, GOLD, LIGHT, MINT, NIGHT, ORANGE, OUTLINE, PINE, PINK, PURPLE, RED,
                     SNOW, SNOW_SHADE, TEAL, WARM_RED, WOOD, WOOD_DARK, YELLOW, Svg, circle, ellipse, gear, poly,
                     rounded_star, rrect, shade, smooth, star, tint)
@@ -24,7 +25,7 @@ CANE2 = (96, 360)
 CHIMNEYS = (260, 360)
 BODY = (280, 240)
 HEAD = (250, 260)
-FACE = (125, 140, 92)          # centre and radius of Santa's face inside the head frame
+FACE = (125, 120, 92)          # centre and radius of Santa's face inside the head frame
 HEADLINE = (680, 380)
 FONT_FILE = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"
 
@@ -34,6 +35,15 @@ def bg_lower():
     s.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H, s.gradient([(0, DUSK), (1, tint(DUSK, 0.45))])))
     for (x, y, r) in ((140, 300, 90), (700, 200, 120), (420, 520, 70)):
         s.shape(ellipse(x, y, r * 1.6, r * 0.5), tint(DUSK, 0.2), stroke=None)
+    s.blob(circle(760, 330, 70), LIGHT, tint(LIGHT, 0.6), shade(LIGHT, 0.12), hi_off=(10, 10), sh_off=(10, 10))
+    s.shape(circle(740, 310, 12), shade(LIGHT, 0.1), stroke=None)
+    s.shape(circle(785, 355, 8), shade(LIGHT, 0.1), stroke=None)
+    # far snowy mountains behind the village
+    s.blob(poly([(-40, 900), (120, 640), (230, 760), (380, 560), (560, 800), (700, 620), (860, 760), (1000, 660),
+                 (1000, 900)]), tint(DUSK, 0.55), None, None, outline=None)
+    for (x, y) in ((120, 640), (380, 560), (700, 620)):
+        s.shape(poly([(x - 46, y + 70), (x, y), (x + 46, y + 70), (x + 20, y + 56), (x, y + 74), (x - 20, y + 56)]),
+                SNOW, stroke=None)
     return s
 
 
@@ -102,7 +112,7 @@ def factory_building():
                 s.shape(rrect(34 + col * 62 + (row % 2) * 20, y, 40, 16, 4), shade(RED, 0.18), stroke=None)
     s.blob(smooth([(4, 166), (150, 20), (296, 166)], tension=0.2), WOOD_DARK, tint(WOOD_DARK, 0.3),
            shade(WOOD_DARK, 0.25))
-    s.blob(smooth([(0, 170), (150, 14), (300, 170), (250, 140), (150, 60), (50, 140)], tension=0.35), SNOW, None,
+    s.blob(smooth([(6, 170), (150, 14), (294, 170), (250, 140), (150, 60), (50, 140)], tension=0.35), SNOW, None,
            SNOW_SHADE)
     s.blob(circle(150, 110, 34), LIGHT, tint(LIGHT, 0.5), GOLD, hi_off=(6, 6), sh_off=(6, 6))
     s.shape(star(150, 110, 22, 10), GOLD, sw=4)
@@ -121,7 +131,7 @@ def factory_part():
     s.blob(rrect(12, 70, 316, 186, 12), WOOD, tint(WOOD, 0.35), WOOD_DARK, hi_off=(10, 10), sh_off=(10, 10))
     for i in range(5):
         s.add('<rect x="%d" y="74" width="6" height="180" fill="%s"/>' % (60 + i * 56, shade(WOOD, 0.15)))
-    s.blob(rrect(0, 52, 340, 40, 14), SNOW, None, SNOW_SHADE)
+    s.blob(rrect(5, 52, 330, 40, 14), SNOW, None, SNOW_SHADE)
     for i, col in enumerate((BLUE, PINK, MINT, YELLOW)):
         present(s, 34 + i * 72, 132, 46, 46, col, GOLD if i % 2 == 0 else RED)
     s.blob(rrect(20, 190, 300, 22, 10), shade(DUSK, 0.2), None, None, sw=4)
@@ -145,7 +155,7 @@ def factory_wheel():
 def candy_cane(size):
     w, h = size
     s = Svg(w, h)
-    pts = [(w - 36, h - 4), (w - 36, 60), (w - 44, 30), (w / 2, 16), (30, 34), (22, 70)]
+    pts = [(w - 36, h - 4), (w - 36, 70), (w - 44, 40), (w / 2, 26), (30, 44), (22, 80)]
     s.line(pts, color=OUTLINE, sw=40, smooth_it=True)
     s.line(pts, color=SNOW, sw=30, smooth_it=True)
     s.add('<path d="%s" fill="none" stroke="%s" stroke-width="30" stroke-dasharray="22 22" stroke-linecap="butt"/>'
@@ -196,7 +206,12 @@ def santa_head_frame(mood):
     cx, cy, r = FACE
     santa_head(s, cx, cy, r, mood=mood)
     if mood != "smile":
-        s.blob(ellipse(cx, cy - r * 0.72, r * 0.55, r * 0.28), SNOW, None, SNOW_SHADE, sh_off=(4, 6))
+        # without the hat: a shiny top and a little curl of hair
+        s.shape(ellipse(cx - r * 0.3, cy - r * 0.62, r * 0.22, r * 0.1), tint(SKIN_C, 0.6), stroke=None)
+        s.line([(cx - 6, cy - r + 2), (cx + 4, cy - r - 16), (cx + 18, cy - r - 8)], color=OUTLINE, sw=13,
+               smooth_it=True)
+        s.line([(cx - 6, cy - r + 2), (cx + 4, cy - r - 16), (cx + 18, cy - r - 8)], color=SNOW, sw=7,
+               smooth_it=True)
     return s
 
 
@@ -221,9 +236,9 @@ def santa_eyebrows():
 
 
 def santa_small_hat():
-    # frame centred at (145.5, 83) of the head; the fur band lands at (125, 65)
+    # frame centred at (145.5, 83) of the head; the fur band lands at (125, 48)
     s = Svg(260, 260)
-    santa_hat(s, 109.5, 112, 190, 112, tilt=1.0)
+    santa_hat(s, 109.5, 95, 190, 96, tilt=1.0)
     return s
 
 

@@ -37,7 +37,7 @@ def flake(size, kind):
     else:
         for i in range(3):
             a = math.radians(i * 60)
-            dx, dy = math.cos(a) * (c - 2), math.sin(a) * (c - 2)
+            dx, dy = math.cos(a) * (c - 4), math.sin(a) * (c - 4)
             s.line([(c - dx, c - dy), (c + dx, c + dy)], color=SNOW, sw=max(2.5, size * 0.13))
         s.shape(circle(c, c, size * 0.14), SNOW, stroke=None)
     return s

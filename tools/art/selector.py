@@ -146,8 +146,8 @@ def level_button(name, pressed):
     s = Svg(w, h)
     dy = 10 if pressed else 0
     for x in (70, 370):
-        s.line([(220, 22), (x, 140 + dy)], color=OUTLINE, sw=12)
-        s.line([(220, 22), (x, 140 + dy)], color=GOLD, sw=6)
+        s.line([(220, 28), (x, 140 + dy)], color=OUTLINE, sw=12)
+        s.line([(220, 28), (x, 140 + dy)], color=GOLD, sw=6)
     s.blob(rrect(16, 126 + dy, 408, 500, 36), WOOD, tint(WOOD, 0.35), WOOD_DARK, hi_off=(12, 12), sh_off=(12, 12))
     panel = tint(PANEL[name], 0.3 if pressed else 0.55)
     s.blob(rrect(44, 156 + dy, 352, 440, 24), panel, None, shade(panel, 0.12), sh_off=(-10, -10))
@@ -155,8 +155,8 @@ def level_button(name, pressed):
         s.blob(circle(x, y + dy, 9), GOLD, None, None, sw=3)
     ICONS[name](s, 220, 380 + dy)
     # the clip on the rope
-    s.blob(circle(220, 18, 24), GOLD, LIGHT, shade(GOLD, 0.25), hi_off=(6, 6), sh_off=(6, 6))
-    s.blob(circle(220, 18, 9), shade(GOLD, 0.35), None, None, sw=4)
+    s.blob(circle(220, 26, 21), GOLD, LIGHT, shade(GOLD, 0.25), hi_off=(6, 6), sh_off=(6, 6))
+    s.blob(circle(220, 26, 8), shade(GOLD, 0.35), None, None, sw=4)
     if pressed:
         s.add('<rect x="44" y="%d" width="352" height="440" rx="24" fill="%s" opacity="0.25"/>' % (156 + dy, LIGHT))
     return s
@@ -248,9 +248,9 @@ def selector_santa():
     w, h = SANTA
     s = Svg(w, h)
     _coat_body(s, 250, 470, 220, 190)
-    santa_head(s, 350, 200, 112, mood="smile")
-    eyes(s, 370, 186, 112, gap=0.3, brows=True)
-    santa_hat(s, 340, 104, 250, 190, tilt=-1.0)
+    santa_head(s, 350, 236, 112, mood="smile")
+    eyes(s, 370, 222, 112, gap=0.3, brows=True)
+    santa_hat(s, 346, 140, 246, 140, tilt=-1.0)
     return s
 
 
@@ -258,7 +258,7 @@ def selector_santa_arm():
     w, h = SANTA_ARM
     s = Svg(w, h)
     _sleeve(s, [(20, 40), (140, 90), (260, 160), (300, 200)], (300, 200), 40)
-    mitten(s, 334, 220, 46, angle=20)
+    mitten(s, 326, 218, 44, angle=20)
     return s
 
 

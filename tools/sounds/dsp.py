@@ -185,8 +185,8 @@ def shaped_noise(n, rng, gain_fn, frame=1024, hop=256):
     freqs = np.fft.rfftfreq(frame, 1 / SR)[None, :]
     gains = np.asarray(gain_fn(np.maximum(times, 0.0), freqs), dtype=float)
     gains = np.broadcast_to(gains, (n_frames, freqs.shape[1]))
-    spec = (rng.standard_normal((n_frames, freqs.shape[1])) + 1j * rng.standard_normal((n_frames, freqs.shape[1])))
-    frames = np.fft.irfft(spec * gains, frame, axis=1)
+    spectrum = (rng.standard_normal((n_frames, freqs.shape[1])) + 1j * rng.standard_normal((n_frames, freqs.shape[1])))
+    frames = np.fft.irfft(spectrum * gains, frame, axis=1)
     win = np.hanning(frame)
     frames *= win
     out = np.zeros(n_frames * hop + frame)

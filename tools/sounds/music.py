@@ -253,20 +253,20 @@ class Renderer:
         return self.cache[key] * vel
 
 
-def render_tracks(spec, rng_seed, loop=False, limit=None):
+def render_tracks(piece, rng_seed, loop=False, limit=None):
     """Renders a music source to (stereo samples [n, 2], loop length in samples or None).
 
     With loop set, everything that rings past the end (note tails, the room) is folded back onto
     the start, so the last bar flows into the first without a seam.
     """
-    tempo = float(spec.get("tempo", 120))
+    tempo = float(piece.get("tempo", 120))
     beat = 60.0 / tempo
-    bpb = spec.get("beats_per_bar")
-    phrases = spec.get("phrases", {})
+    bpb = piece.get("beats_per_bar")
+    phrases = piece.get("phrases", {})
     renderer = Renderer(rng_seed)
     parsed = []
     total_beats = 0.0
-    for i, tr in enumerate(spec["tracks"]):
+    for i, tr in enumerate(piece["tracks"]):
         inst = tr.get("instrument")
         if inst not in INSTRUMENTS:
             raise NoteError("track %d: unknown instrument %r" % (i + 1, inst))
@@ -276,7 +276,7 @@ def render_tracks(spec, rng_seed, loop=False, limit=None):
             raise NoteError("track %d (%s): %s" % (i + 1, inst, e)) from None
         parsed.append((tr, events))
         total_beats = max(total_beats, beats)
-    total_beats = float(spec.get("length_beats", total_beats))
+    total_beats = float(piece.get("length_beats", total_beats))
     length = dsp.samples(total_beats * beat)
     left = np.zeros(length)
     right = np.zeros(length)
@@ -297,7 +297,7 @@ def render_tracks(spec, rng_seed, loop=False, limit=None):
                 left = dsp.mix_into(left, x * lg, off)
                 right = dsp.mix_into(right, x * rg, off)
     out = np.stack([left, right], axis=1)
-    rv = spec.get("reverb", {})
+    rv = piece.get("reverb", {})
     mix = float(rv.get("mix", 0.18))
     if mix > 0:
         wet = []

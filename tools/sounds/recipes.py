@@ -236,14 +236,14 @@ def servo(p, rng):
 
 def notes(p, rng):
     """A short melody or arpeggio with the music instruments (mono)."""
-    spec = {"tempo": p.get("tempo", 120), "tracks": p.get("tracks", []), "phrases": p.get("phrases", {}),
+    piece = {"tempo": p.get("tempo", 120), "tracks": p.get("tracks", []), "phrases": p.get("phrases", {}),
             "reverb": p.get("reverb", {"mix": 0.0})}
     if "beats_per_bar" in p:
-        spec["beats_per_bar"] = p["beats_per_bar"]
-    if not isinstance(spec["tracks"], list) or not spec["tracks"]:
+        piece["beats_per_bar"] = p["beats_per_bar"]
+    if not isinstance(piece["tracks"], list) or not piece["tracks"]:
         raise RecipeError("notes needs a non-empty list of tracks")
     try:
-        stereo, _ = music.render_tracks(spec, int(rng.integers(1 << 30)))
+        stereo, _ = music.render_tracks(piece, int(rng.integers(1 << 30)))
     except (music.NoteError, KeyError) as e:
         raise RecipeError(str(e)) from None
     return stereo.mean(axis=1)

@@ -21,7 +21,13 @@ class RenderQueue;
 class Scene;
 class Scheduler;
 
-enum class ResolutionPolicy : int { ExactFit = 0, NoBorder = 1, ShowAll = 2, FixedHeight = 3, FixedWidth = 4 };
+enum class ResolutionPolicy : int {
+    ExactFit = 0,
+    NoBorder = 1,
+    ShowAll = 2,
+    FixedHeight = 3,
+    FixedWidth = 4
+};
 
 class Director {
 public:

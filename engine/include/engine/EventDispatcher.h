@@ -63,13 +63,19 @@ private:
         RefPtr<EventListenerTouchOneByOne> listener;
         uint64_t serial = 0;
     };
+    // A listener in this dispatch's order; entries are not erased while a dispatch runs, so they keep
+    // it alive.
+    struct Pick {
+        EventListenerTouchOneByOne* listener = nullptr;
+        uint64_t serial = 0;
+    };
 
     bool canAdd(const RefPtr<EventListenerTouchOneByOne>& listener) const;
     void add(Entry entry);
     void dispatch(Event& event);
     void collectOrder();
     void collectSceneGraph(Node* node);
-    bool mayHear(const Claim& claim, Node*& node);
+    bool mayHear(EventListenerTouchOneByOne* listener, uint64_t serial, Node*& node);
     void sweep();
     void rebuildIndex();
     void endTouch();
@@ -77,17 +83,27 @@ private:
     std::vector<Entry> _fixed;       // sorted by (priority, order)
     std::vector<Entry> _sceneGraph;  // registration order
     std::vector<Entry> _pending;     // added during a dispatch
-    std::vector<std::pair<const Node*, uint32_t>> _index;  // scene-graph entries sorted by node
+    // Scene-graph entries by node: a flat hash of node -> run of entry numbers in _byNode, so the walk
+    // over the scene costs one probe per node.
+    struct Slot {
+        const Node* node = nullptr;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    const Slot* findSlot(const Node* node) const;
+    std::vector<Slot> _slots;       // size a power of two, at most half full
+    std::vector<uint32_t> _byNode;  // entry numbers grouped by node, registration order within
+    unsigned _slotShift = 64;
     bool _indexDirty = true;
     int _dispatching = 0;
-    bool _needsSweep = false;        // removals to erase once no dispatch is under way
+    bool _needsSweep = false;  // removals to erase once no dispatch is under way
     bool _enabled = true;
     uint64_t _nextSerial = 1;
-    std::vector<Claim> _order;       // reused between dispatches
+    std::vector<Pick> _order;  // reused between dispatches
 
-    RefPtr<Touch> _touch;            // the touch under way
-    bool _touchCancelled = false;    // the finger is still down but its touch was taken away
-    std::vector<Claim> _claimed;     // in dispatch order
+    RefPtr<Touch> _touch;          // the touch under way
+    bool _touchCancelled = false;  // the finger is still down but its touch was taken away
+    std::vector<Claim> _claimed;   // in dispatch order
 };
 
 }  // namespace eng

@@ -48,8 +48,8 @@ private:
     bool _enabled = true;
     bool _registered = false;
     bool _sceneGraph = false;
-    uint64_t _serial = 0;   // the dispatcher's id of the current registration
-    WeakPtr<Node> _node;    // scene-graph listeners: the node they are bound to
+    uint64_t _serial = 0;  // the dispatcher's id of the current registration
+    WeakPtr<Node> _node;   // scene-graph listeners: the node they are bound to
 };
 
 }  // namespace eng

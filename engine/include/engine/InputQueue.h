@@ -24,7 +24,9 @@ public:
     void pushDown(const Vec2& location, int finger = 0) { push(InputEvent::Type::Down, location, finger); }
     void pushMove(const Vec2& location, int finger = 0) { push(InputEvent::Type::Move, location, finger); }
     void pushUp(const Vec2& location, int finger = 0) { push(InputEvent::Type::Up, location, finger); }
-    void pushCancel(const Vec2& location, int finger = 0) { push(InputEvent::Type::Cancel, location, finger); }
+    void pushCancel(const Vec2& location, int finger = 0) {
+        push(InputEvent::Type::Cancel, location, finger);
+    }
     // Moves every queued event, oldest first, into `out` (which is cleared first).
     void drain(std::vector<InputEvent>& out);
     // Drops every queued event.

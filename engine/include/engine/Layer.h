@@ -17,7 +17,7 @@ public:
     bool init() override;
 
     // Registers (or unregisters) the layer's own touch listener; it swallows when setSwallowsTouches.
-    virtual void setTouchEnabled(bool enabled);
+    void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return _touchListener != nullptr; }
     // Whether the layer's own listener hides the touches it claims from those after it.
     void setSwallowsTouches(bool swallow);

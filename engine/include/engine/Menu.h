@@ -1,8 +1,8 @@
-// A node that dispatches taps to its MenuItem children (other children are drawn but never tapped). It claims a touch that begins on an enabled,
-// visible item (the one drawn on top), shows that item selected while the finger is on it (moving
-// onto another item selects that one instead), and activates the item under the finger when it
-// lifts. A disabled or hidden menu claims nothing. The menu's origin is its position, so items placed
-// at (0, 0) sit there; it cascades its opacity to its items. Its listener swallows what it claims and
+// A node that dispatches taps to its MenuItem children (other children are drawn but never tapped). It claims
+// a touch that begins on an enabled, visible item (the one drawn on top), shows that item selected while the
+// finger is on it (moving onto another item selects that one instead), and activates the item under the
+// finger when it lifts. A disabled or hidden menu claims nothing. The menu's origin is its position, so items
+// placed at (0, 0) sit there; it cascades its opacity to its items. Its listener swallows what it claims and
 // follows scene-graph order.
 #pragma once
 

@@ -41,8 +41,8 @@ protected:
 class MenuItemSprite : public MenuItem {
 public:
     // An item of the given images; empty without a normal image.
-    static RefPtr<MenuItemSprite> create(RefPtr<Node> normal, RefPtr<Node> selected, RefPtr<Node> disabled = nullptr,
-                                         Callback callback = nullptr);
+    static RefPtr<MenuItemSprite> create(RefPtr<Node> normal, RefPtr<Node> selected,
+                                         RefPtr<Node> disabled = nullptr, Callback callback = nullptr);
     static RefPtr<MenuItemSprite> create(RefPtr<Node> normal, RefPtr<Node> selected, Callback callback) {
         return create(std::move(normal), std::move(selected), nullptr, std::move(callback));
     }

@@ -27,7 +27,8 @@ public:
     void moveTo(const Vec2& location);
 
 private:
-    Touch(int id, const Vec2& location) : _id(id), _location(location), _previous(location), _start(location) {}
+    Touch(int id, const Vec2& location)
+        : _id(id), _location(location), _previous(location), _start(location) {}
 
     int _id;
     Vec2 _location;

@@ -32,7 +32,8 @@ bool EventDispatcher::canAdd(const RefPtr<EventListenerTouchOneByOne>& listener)
     return true;
 }
 
-void EventDispatcher::addEventListenerWithSceneGraphPriority(RefPtr<EventListenerTouchOneByOne> listener, Node* node) {
+void EventDispatcher::addEventListenerWithSceneGraphPriority(RefPtr<EventListenerTouchOneByOne> listener,
+                                                             Node* node) {
     if (!canAdd(listener)) {
         return;
     }
@@ -45,7 +46,8 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(RefPtr<EventListene
     add({std::move(listener), node, 0, 0});
 }
 
-void EventDispatcher::addEventListenerWithFixedPriority(RefPtr<EventListenerTouchOneByOne> listener, int fixedPriority) {
+void EventDispatcher::addEventListenerWithFixedPriority(RefPtr<EventListenerTouchOneByOne> listener,
+                                                        int fixedPriority) {
     assert(fixedPriority != 0 && "fixed priority 0 is the scene graph's place");
     if (!canAdd(listener)) {
         return;
@@ -131,7 +133,8 @@ void EventDispatcher::removeAllEventListeners() {
 size_t EventDispatcher::getListenerCount() const {
     size_t n = 0;
     for (auto* list : {&_fixed, &_sceneGraph, &_pending}) {
-        n += static_cast<size_t>(std::count_if(list->begin(), list->end(), [](const Entry& e) { return e.live(); }));
+        n += static_cast<size_t>(
+            std::count_if(list->begin(), list->end(), [](const Entry& e) { return e.live(); }));
     }
     return n;
 }
@@ -162,15 +165,56 @@ void EventDispatcher::sweep() {
     _needsSweep = false;
 }
 
+namespace {
+size_t hashOf(const void* p, unsigned shift) {
+    // Fibonacci hashing of the address; the low bits are alignment and carry nothing.
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> shift);
+}
+}  // namespace
+
 void EventDispatcher::rebuildIndex() {
-    _index.clear();
-    _index.reserve(_sceneGraph.size());
+    std::vector<std::pair<const Node*, uint32_t>> sorted;
+    sorted.reserve(_sceneGraph.size());
     for (uint32_t i = 0; i < _sceneGraph.size(); ++i) {
-        _index.emplace_back(_sceneGraph[i].rawNode, i);
+        sorted.emplace_back(_sceneGraph[i].rawNode, i);
     }
-    // Sorted by node, then by registration within a node.
-    std::sort(_index.begin(), _index.end());
+    std::sort(sorted.begin(), sorted.end());  // by node, then by registration within a node
+    size_t size = 8;
+    unsigned bits = 3;
+    while (size < sorted.size() * 2) {
+        size *= 2;
+        ++bits;
+    }
+    _slotShift = 64 - bits;
+    _slots.assign(size, Slot{});
+    _byNode.clear();
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i;
+        while (j < sorted.size() && sorted[j].first == sorted[i].first) {
+            _byNode.push_back(sorted[j++].second);
+        }
+        size_t h = hashOf(sorted[i].first, _slotShift);
+        while (_slots[h].node) {
+            h = (h + 1) & (size - 1);
+        }
+        _slots[h] = {sorted[i].first, static_cast<uint32_t>(_byNode.size() - (j - i)),
+                     static_cast<uint32_t>(j - i)};
+        i = j;
+    }
     _indexDirty = false;
+}
+
+const EventDispatcher::Slot* EventDispatcher::findSlot(const Node* node) const {
+    size_t mask = _slots.size() - 1;
+    for (size_t h = hashOf(node, _slotShift);; h = (h + 1) & mask) {
+        const Slot& slot = _slots[h];
+        if (slot.node == node) {
+            return &slot;
+        }
+        if (!slot.node) {
+            return nullptr;
+        }
+    }
 }
 
 // Appends the scene-graph listeners of `node`'s subtree in drawing order (the order Node::visit draws:
@@ -182,12 +226,13 @@ void EventDispatcher::collectSceneGraph(Node* node) {
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
         collectSceneGraph(children[i].get());
     }
-    auto it = std::lower_bound(_index.begin(), _index.end(), std::pair<const Node*, uint32_t>(node, 0));
-    for (; it != _index.end() && it->first == node; ++it) {
-        const Entry& e = _sceneGraph[it->second];
-        // The raw pointer may belong to a dead node whose address was reused: ask the weak pointer.
-        if (e.live() && e.listener->_node.get() == node) {
-            _order.push_back({e.listener, e.serial});
+    if (const Slot* slot = findSlot(node)) {
+        // Backwards, so that the final reversal leaves one node's listeners in registration order.
+        // Whether each is live, and really this node's (a dead node's address may have been reused),
+        // is asked when it is its turn.
+        for (uint32_t k = slot->count; k-- > 0;) {
+            const Entry& e = _sceneGraph[_byNode[slot->first + k]];
+            _order.push_back({e.listener.get(), e.serial});
         }
     }
     for (; i < children.size(); ++i) {
@@ -200,7 +245,7 @@ void EventDispatcher::collectOrder() {
     size_t f = 0;
     for (; f < _fixed.size() && _fixed[f].priority < 0; ++f) {
         if (_fixed[f].live()) {
-            _order.push_back({_fixed[f].listener, _fixed[f].serial});
+            _order.push_back({_fixed[f].listener.get(), _fixed[f].serial});
         }
     }
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -210,30 +255,19 @@ void EventDispatcher::collectOrder() {
         }
         size_t first = _order.size();
         collectSceneGraph(scene);
-        // Drawing order is bottom first; the one drawn on top hears first. Listeners of one node keep
-        // their registration order.
+        // Drawing order is bottom first; the one drawn on top hears first.
         std::reverse(_order.begin() + static_cast<std::ptrdiff_t>(first), _order.end());
-        auto sameNode = [](const Claim& a, const Claim& b) { return a.listener->_node.get() == b.listener->_node.get(); };
-        for (auto it = _order.begin() + static_cast<std::ptrdiff_t>(first); it != _order.end();) {
-            auto end = it + 1;
-            while (end != _order.end() && sameNode(*it, *end)) {
-                ++end;
-            }
-            std::reverse(it, end);
-            it = end;
-        }
     }
     for (; f < _fixed.size(); ++f) {
         if (_fixed[f].live()) {
-            _order.push_back({_fixed[f].listener, _fixed[f].serial});
+            _order.push_back({_fixed[f].listener.get(), _fixed[f].serial});
         }
     }
 }
 
-// Whether the claim's listener may hear an event now; `node` is its node (nullptr when fixed).
-bool EventDispatcher::mayHear(const Claim& claim, Node*& node) {
-    EventListenerTouchOneByOne* l = claim.listener.get();
-    if (!l->_registered || l->_serial != claim.serial || !l->_enabled) {
+// Whether the listener may hear an event now; `node` is its node (nullptr when fixed).
+bool EventDispatcher::mayHear(EventListenerTouchOneByOne* l, uint64_t serial, Node*& node) {
+    if (!l->_registered || l->_serial != serial || !l->_enabled) {
         return false;
     }
     node = nullptr;
@@ -257,18 +291,18 @@ void EventDispatcher::dispatch(Event& event) {
     RefPtr<Touch> keepTouch(touch);
     if (event.getPhase() == Event::Phase::Began) {
         collectOrder();
-        std::vector<Claim> order;
+        std::vector<Pick> order;
         order.swap(_order);  // a nested dispatch must not clobber the list we walk
-        for (const Claim& c : order) {
+        for (const Pick& c : order) {
             Node* node = nullptr;
-            if (!mayHear(c, node)) {
+            if (!mayHear(c.listener, c.serial, node)) {
                 continue;
             }
-            EventListenerTouchOneByOne* l = c.listener.get();
+            EventListenerTouchOneByOne* l = c.listener;
             event.setCurrentTarget(node);
             bool claimed = l->onTouchBegan && l->onTouchBegan(touch, &event);
             if (claimed && l->_registered && l->_serial == c.serial) {
-                _claimed.push_back(c);
+                _claimed.push_back({RefPtr<EventListenerTouchOneByOne>(l), c.serial});
                 if (l->_swallow) {
                     break;
                 }
@@ -282,15 +316,17 @@ void EventDispatcher::dispatch(Event& event) {
         std::vector<Claim> claimed = _claimed;  // callbacks may remove listeners
         for (const Claim& c : claimed) {
             Node* node = nullptr;
-            if (!mayHear(c, node)) {
+            if (!mayHear(c.listener.get(), c.serial, node)) {
                 continue;
             }
             EventListenerTouchOneByOne* l = c.listener.get();
             event.setCurrentTarget(node);
             if (event.getPhase() == Event::Phase::Moved) {
-                if (l->onTouchMoved) l->onTouchMoved(touch, &event);
+                if (l->onTouchMoved)
+                    l->onTouchMoved(touch, &event);
             } else if (event.getPhase() == Event::Phase::Ended) {
-                if (l->onTouchEnded) l->onTouchEnded(touch, &event);
+                if (l->onTouchEnded)
+                    l->onTouchEnded(touch, &event);
             } else if (l->onTouchCancelled) {
                 l->onTouchCancelled(touch, &event);
             }

@@ -4,7 +4,9 @@
 
 namespace eng {
 
-RefPtr<Touch> Touch::create(int id, const Vec2& location) { return RefPtr<Touch>(new Touch(id, location)); }
+RefPtr<Touch> Touch::create(int id, const Vec2& location) {
+    return RefPtr<Touch>(new Touch(id, location));
+}
 
 void Touch::moveTo(const Vec2& location) {
     _previous = _location;

@@ -48,6 +48,7 @@ struct Director::Impl {
     ResolutionPolicy policy = ResolutionPolicy::FixedHeight;
     double animationInterval = 1.0 / 60.0;
     bool animating = true;
+    bool touchesBeforeTransition = true;  // the dispatcher's state to restore when a transition ends
 
     TransitionScene* transition() const { return dynamic_cast<TransitionScene*>(running.get()); }
 };
@@ -60,10 +61,18 @@ Director* Director::getInstance() {
 Director::Director() : _impl(std::make_unique<Impl>()) {}
 Director::~Director() = default;
 
-Scheduler* Director::getScheduler() const { return _impl->scheduler.get(); }
-ActionManager* Director::getActionManager() const { return _impl->actionManager.get(); }
-EventDispatcher* Director::getEventDispatcher() const { return _impl->dispatcher.get(); }
-InputQueue* Director::getInputQueue() const { return _impl->input.get(); }
+Scheduler* Director::getScheduler() const {
+    return _impl->scheduler.get();
+}
+ActionManager* Director::getActionManager() const {
+    return _impl->actionManager.get();
+}
+EventDispatcher* Director::getEventDispatcher() const {
+    return _impl->dispatcher.get();
+}
+InputQueue* Director::getInputQueue() const {
+    return _impl->input.get();
+}
 
 void Director::runWithScene(RefPtr<Scene> scene) {
     if (!scene) {
@@ -88,11 +97,19 @@ void Director::replaceScene(RefPtr<Scene> scene) {
         runWithScene(std::move(scene));
         return;
     }
+    if (scene == _impl->running) {
+        log("replaceScene: the scene is already running; ignored");
+        return;
+    }
     _impl->next = std::move(scene);
 }
 
-Scene* Director::getRunningScene() const { return _impl->running.get(); }
-bool Director::isInTransition() const { return _impl->transition() != nullptr; }
+Scene* Director::getRunningScene() const {
+    return _impl->running.get();
+}
+bool Director::isInTransition() const {
+    return _impl->transition() != nullptr;
+}
 
 void Director::recordScene(Scene* scene) {
     if (!EventLog::enabled()) {
@@ -126,7 +143,7 @@ void Director::finishTransition() {
     }
     t->onExit();
     t->cleanup();
-    _impl->dispatcher->setEnabled(true);
+    _impl->dispatcher->setEnabled(_impl->touchesBeforeTransition);
     in->onEnterTransitionDidFinish();
     recordScene(in.get());
 }
@@ -144,6 +161,7 @@ void Director::applyPendingScene() {
     if (auto* t = dynamic_cast<TransitionScene*>(incoming.get())) {
         // Both scenes stay on the stage while the transition draws them; touches are off meanwhile.
         d.dispatcher->cancelActiveTouch();
+        d.touchesBeforeTransition = d.dispatcher->isEnabled();
         d.dispatcher->setEnabled(false);
         if (old) {
             old->onExitTransitionDidStart();
@@ -190,8 +208,12 @@ void Director::drawScene(RenderQueue& queue) {
     }
 }
 
-double Director::getTotalTime() const { return _impl->totalTime; }
-uint64_t Director::getTotalFrames() const { return _impl->totalFrames; }
+double Director::getTotalTime() const {
+    return _impl->totalTime;
+}
+uint64_t Director::getTotalFrames() const {
+    return _impl->totalFrames;
+}
 
 void Director::setFrameSize(const Size& pixels) {
     if (!(pixels.width > 0.f) || !(pixels.height > 0.f)) {
@@ -201,7 +223,9 @@ void Director::setFrameSize(const Size& pixels) {
     }
     _impl->frameSize = pixels;
 }
-Size Director::getFrameSize() const { return _impl->frameSize; }
+Size Director::getFrameSize() const {
+    return _impl->frameSize;
+}
 
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     if (!(width > 0.f) || !(height > 0.f)) {
@@ -212,7 +236,9 @@ void Director::setDesignResolutionSize(float width, float height, ResolutionPoli
     _impl->policy = policy;
 }
 
-Size Director::getDesignResolutionSize() const { return _impl->designSize; }
+Size Director::getDesignResolutionSize() const {
+    return _impl->designSize;
+}
 
 float Director::getContentScale() const {
     const Impl& d = *_impl;
@@ -234,8 +260,12 @@ Size Director::getVisibleSize() const {
     return {ceilOf(d.frameSize.width / scale), d.designSize.height};
 }
 
-Vec2 Director::getVisibleOrigin() const { return Vec2::ZERO; }
-Size Director::getWinSize() const { return getVisibleSize(); }
+Vec2 Director::getVisibleOrigin() const {
+    return Vec2::ZERO;
+}
+Size Director::getWinSize() const {
+    return getVisibleSize();
+}
 
 Vec2 Director::convertFramePixelToPoint(const Vec2& pixel) const {
     float scale = getContentScale();
@@ -249,10 +279,18 @@ void Director::setAnimationInterval(double seconds) {
     }
     _impl->animationInterval = seconds;
 }
-double Director::getAnimationInterval() const { return _impl->animationInterval; }
-void Director::stopAnimation() { _impl->animating = false; }
-void Director::startAnimation() { _impl->animating = true; }
-bool Director::isAnimating() const { return _impl->animating; }
+double Director::getAnimationInterval() const {
+    return _impl->animationInterval;
+}
+void Director::stopAnimation() {
+    _impl->animating = false;
+}
+void Director::startAnimation() {
+    _impl->animating = true;
+}
+bool Director::isAnimating() const {
+    return _impl->animating;
+}
 
 void Director::reset() {
     Impl& d = *_impl;
@@ -275,6 +313,7 @@ void Director::reset() {
     d.scheduler->unscheduleAll();
     d.dispatcher->removeAllEventListeners();
     d.dispatcher->setEnabled(true);
+    d.touchesBeforeTransition = true;
     d.input->clear();
     NotificationCenter::getInstance()->removeEverything();
     d.totalTime = 0.0;

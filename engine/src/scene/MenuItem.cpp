@@ -25,8 +25,8 @@ void MenuItem::activate() {
 
 // --- MenuItemSprite -------------------------------------------------------------------------------
 
-RefPtr<MenuItemSprite> MenuItemSprite::create(RefPtr<Node> normal, RefPtr<Node> selected, RefPtr<Node> disabled,
-                                              Callback callback) {
+RefPtr<MenuItemSprite> MenuItemSprite::create(RefPtr<Node> normal, RefPtr<Node> selected,
+                                              RefPtr<Node> disabled, Callback callback) {
     if (!normal) {
         log("MenuItemSprite: no normal image");
         return nullptr;
@@ -81,7 +81,8 @@ void MenuItemSprite::setEnabled(bool enabled) {
 
 // --- MenuItemToggle -------------------------------------------------------------------------------
 
-RefPtr<MenuItemToggle> MenuItemToggle::createWithCallback(Callback callback, std::vector<RefPtr<MenuItem>> items) {
+RefPtr<MenuItemToggle> MenuItemToggle::createWithCallback(Callback callback,
+                                                          std::vector<RefPtr<MenuItem>> items) {
     std::erase_if(items, [](const RefPtr<MenuItem>& i) { return !i; });
     if (items.empty()) {
         log("MenuItemToggle: no sub-items");

@@ -11,7 +11,9 @@ NotificationCenter* NotificationCenter::getInstance() {
     return center;
 }
 
-bool NotificationCenter::alive(const Observer& o) const { return !o.removed && (!o.target || o.watch); }
+bool NotificationCenter::alive(const Observer& o) const {
+    return !o.removed && (!o.target || o.watch);
+}
 
 void NotificationCenter::addObserver(Ref* target, const std::string& name, Callback callback) {
     if (isObserving(target, name)) {

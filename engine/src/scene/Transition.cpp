@@ -31,15 +31,17 @@ float TransitionScene::getProgress() const {
     return _elapsed / _duration;
 }
 
-bool TransitionScene::isDone() const { return _elapsed + kTimeSlack >= _duration; }
+bool TransitionScene::isDone() const {
+    return _elapsed + kTimeSlack >= _duration;
+}
 
 RefPtr<TransitionCrossFade> TransitionCrossFade::create(float duration, RefPtr<Scene> scene) {
     RefPtr<TransitionCrossFade> t(new TransitionCrossFade());
     return t->initWithDuration(duration, std::move(scene)) ? t : nullptr;
 }
 
-void TransitionCrossFade::visit(RenderQueue& queue, const AffineTransform& parentTransform, uint8_t parentOpacity,
-                                const Color3B& parentColor) {
+void TransitionCrossFade::visit(RenderQueue& queue, const AffineTransform& parentTransform,
+                                uint8_t parentOpacity, const Color3B& parentColor) {
     if (Scene* out = getOutScene()) {
         out->visit(queue, parentTransform, parentOpacity, parentColor);
     }

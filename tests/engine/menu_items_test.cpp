@@ -37,10 +37,13 @@ protected:
 
     InputQueue* input() { return Director::getInstance()->getInputQueue(); }
     void frame() { Director::getInstance()->tick(1.f / 60); }
-    static RefPtr<Node> image(float w = 100, float h = 50) { return LayerColor::create(Color4B(255, 255, 255, 255), w, h); }
+    static RefPtr<Node> image(float w = 100, float h = 50) {
+        return LayerColor::create(Color4B(255, 255, 255, 255), w, h);
+    }
     // A 100 x 50 item whose callback logs `name`.
     RefPtr<MenuItemSprite> item(const std::string& name) {
-        return MenuItemSprite::create(image(), image(), image(), [this, name](Ref*) { pressed.push_back(name); });
+        return MenuItemSprite::create(image(), image(), image(),
+                                      [this, name](Ref*) { pressed.push_back(name); });
     }
     // A menu at the bottom-left corner, so item positions are screen points.
     RefPtr<Menu> menuOf(std::vector<RefPtr<MenuItem>> items) {
@@ -189,7 +192,8 @@ TEST_F(Menus, ToggleAdvancesItsIndexBeforeTheCallback) {
     std::vector<unsigned> seen;
     RefPtr<MenuItemToggle> toggle;
     toggle = MenuItemToggle::createWithCallback(
-        [&](Ref* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); }, {on, off});
+        [&](Ref* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); },
+        {on, off});
     ASSERT_TRUE(toggle);
     EXPECT_EQ(toggle->getSelectedIndex(), 0u);
     EXPECT_EQ(toggle->getContentSize(), Size(80, 40));
