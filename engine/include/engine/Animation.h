@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ActionInterval.h"
 #include "engine/Ref.h"
 #include "engine/SpriteFrame.h"
 
@@ -45,6 +46,28 @@ private:
     float _delayPerUnit = 0.f;
     unsigned _loops = 1;
     bool _restoreOriginalFrame = false;
+};
+
+// Plays an Animation on a Sprite (on other nodes it does nothing). Its duration is the animation's.
+class Animate : public ActionInterval {
+public:
+    // An action playing `animation`; empty (logged) without one.
+    static RefPtr<Animate> create(RefPtr<Animation> animation);
+    RefPtr<Action> clone() const override;
+    // The frames played backwards.
+    RefPtr<Action> reverse() const override;
+    void startWithTarget(Node* target) override;
+    // Shows the frame due at progress t.
+    void update(float t) override;
+    // Puts the sprite's own frame back when the animation asks for that.
+    void stop() override;
+    Animation* getAnimation() const { return _animation.get(); }
+
+private:
+    Animate() = default;
+    RefPtr<Animation> _animation;
+    RefPtr<SpriteFrame> _originalFrame;
+    long _shownIndex = -1;
 };
 
 }  // namespace eng

@@ -90,6 +90,10 @@ bool expandToRGBA(const uint8_t* src, size_t srcSize, uint32_t width, uint32_t h
         log("Image: %s: pixel data is cut short (%zu bytes for %u x %u)", sourceName.c_str(), srcSize, width, height);
         return false;
     }
+    if (bytewise && layout.count == 4 && std::memcmp(layout.names, "rgba", 4) == 0) {
+        out.assign(src, src + pixels * 4);  // already what we hold: the common case of the game's sheets
+        return true;
+    }
     out.assign(pixels * 4, 0);
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* p = src + i * bytesPerPixel;
