@@ -46,7 +46,8 @@ std::string programUsage() {
            "  --seed N              seed the random source (0..4294967295) so that a run replays\n"
            "  --data-dir DIR        the writable folder (settings, analytics log)\n"
            "  --resources DIR       the resource root (default: Resources beside the program)\n"
-           "  --message-host URL    the web host in front of the message picture's path (http:// or https://)\n"
+           "  --message-host URL    the web host in front of the message picture's path (http:// or https://;\n"
+           "                        only a plain http:// host given here allows plain HTTP)\n"
            "  --level NAME          start task 1 of that toy at once (balloon, castle, airplane, space,\n"
            "                        train, robot, dino, boat)\n"
            "  --touch-script FILE   touches to inject at given simulated times\n"
@@ -129,6 +130,8 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
                 return false;
             }
             out.launch.messageHost = v;
+            // Naming a plain http:// host on the command line is the one way to allow plain HTTP.
+            out.launch.allowPlainHttp = v.rfind("http://", 0) == 0;
         } else if (a == "--level") {
             if (!value(v)) {
                 return false;

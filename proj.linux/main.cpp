@@ -13,20 +13,17 @@
 #include "ProgramOptions.h"
 #include "SdlWindow.h"
 #include "TouchScript.h"
+#include "CurlHttp.h"
+#include "SdlSound.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
-#if __has_include("engine/InputQueue.h")
-#include "engine/InputQueue.h"
-#define GAME_HAS_INPUT_QUEUE 1
-#endif
-#if __has_include("engine/Random.h")
-#include "engine/Random.h"
-#define GAME_HAS_RANDOM 1
-#endif
-#if __has_include("engine/FileUtils.h")
 #include "engine/FileUtils.h"
-#define GAME_HAS_FILE_UTILS 1
-#endif
+#include "engine/HttpClient.h"
+#include "engine/InputQueue.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Settings.h"
+#include "engine/SoundPlayer.h"
+#include "engine/TextureCache.h"
 
 namespace {
 
@@ -40,14 +37,9 @@ int usageError(const std::string& message) {
 }
 
 void injectTouch(ScriptedPhase phase, const Vec2& at) {
-#ifdef GAME_HAS_INPUT_QUEUE
     static constexpr InputEvent::Type kTypes[] = {InputEvent::Type::Down, InputEvent::Type::Move,
                                                   InputEvent::Type::Up, InputEvent::Type::Cancel};
     Director::getInstance()->getInputQueue()->push(kTypes[static_cast<int>(phase)], at);
-#else
-    (void)phase;
-    (void)at;
-#endif
 }
 
 std::string defaultResourceDir() {
@@ -75,16 +67,27 @@ void setUpServices(LaunchOptions& launch) {
     if (launch.dataDir.empty()) {
         launch.dataDir = defaultDataDir();
     }
-#ifdef GAME_HAS_RANDOM
     if (launch.seeded) {
         seedRandom(launch.seed);
     }
-#endif
-#ifdef GAME_HAS_FILE_UTILS
     FileUtils::getInstance()->setResourceRoot(launch.resourceDir);
     FileUtils::getInstance()->setWritablePath(launch.dataDir);
-#endif
+    Settings::getInstance()->openInFolder(FileUtils::getInstance()->getWritablePath());
+    // Headless runs keep the recording sound backend: the event log shows what would have played.
+    if (!launch.headless) {
+        if (auto sound = createSdlSound()) {
+            SoundPlayer::getInstance()->setBackend(std::move(sound));
+        }
+    }
+    HttpClient::getInstance()->setTransport(createCurlHttp());
+    HttpClient::getInstance()->setAllowPlainHttp(launch.allowPlainHttp);
     setLaunchOptions(launch);
+}
+
+// No worker thread may outlive the program's scenes.
+void shutDownServices() {
+    HttpClient::getInstance()->shutdown();
+    TextureCache::getInstance()->waitForQuit();
 }
 
 // Headless: a fixed step, as fast as the machine goes; frames are drawn only for screenshots.
@@ -209,6 +212,7 @@ int main(int argc, char** argv) {
         status = options.launch.headless ? runHeadless(options, script, *app) : runWindowed(options, script, *app);
         Director::getInstance()->reset();  // scenes go before the game side and the log
     }
+    shutDownServices();
     closeEventLogFile();
     SDL_Quit();
     return status;

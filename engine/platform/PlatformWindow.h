@@ -32,6 +32,7 @@ struct LaunchOptions {
     std::string dataDir;      // writable folder (settings, analytics log)
     std::string resourceDir;  // root the assets are looked up under
     std::string messageHost;  // web host in front of the message picture's path
+    bool allowPlainHttp = false;  // only when the message host given is plain http:// (tests on loopback)
     std::string level;        // start task 1 of this toy at once when not empty
 };
 
