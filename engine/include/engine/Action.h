@@ -48,6 +48,11 @@ protected:
     Node* _originalTarget = nullptr;
     int _tag = kInvalidTag;
     unsigned _runs = 0;  // counts starts, so a composite notices being restarted from a call-back
+    // The inner action the next step will touch (composites set it), so the manager can fetch it
+    // into the cache ahead of time.
+    Action* _nextInner = nullptr;
+
+    friend class ActionManager;
 };
 
 // An action with a known length in seconds (interval actions, instant actions of length 0).

@@ -268,10 +268,17 @@ public:
 protected:
     bool initWithActions(const std::vector<RefPtr<FiniteTimeAction>>& actions);
 
-    std::vector<RefPtr<FiniteTimeAction>> _actions;
-    std::vector<double> _ends;  // when each action ends, from the start of the sequence
+    struct Part {
+        RefPtr<FiniteTimeAction> action;
+        double end = 0.0;  // when it ends, from the start of the sequence
+    };
+    std::vector<Part> _parts;
     size_t _current = 0;
     bool _currentStarted = false;
+    // The running part, copied out of _parts so that a step reads only this object.
+    FiniteTimeAction* _currentAction = nullptr;
+    double _currentStart = 0.0;
+    double _currentEnd = 0.0;
 };
 
 class Spawn : public ActionInterval {

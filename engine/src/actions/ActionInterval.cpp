@@ -414,34 +414,34 @@ RefPtr<Sequence> Sequence::create(const std::vector<RefPtr<FiniteTimeAction>>& a
 
 bool Sequence::initWithActions(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
     double total = 0.0;
-    _ends.clear();
+    _parts.clear();
+    _parts.reserve(actions.size());
     for (const auto& action : actions) {
         if (!action) {
             log("Sequence::create: one of the actions is missing");
             return false;
         }
         total += action->getDuration();
-        _ends.push_back(total);
+        _parts.push_back({action, total});
     }
-    _actions = actions;
     initWithDuration(static_cast<float>(total));
     return true;
 }
 
 RefPtr<Action> Sequence::clone() const {
     std::vector<RefPtr<FiniteTimeAction>> copies;
-    copies.reserve(_actions.size());
-    for (const auto& action : _actions) {
-        copies.push_back(clonedChild(action.get()));
+    copies.reserve(_parts.size());
+    for (const auto& part : _parts) {
+        copies.push_back(clonedChild(part.action.get()));
     }
     return Sequence::create(copies);
 }
 
 RefPtr<Action> Sequence::reverse() const {
     std::vector<RefPtr<FiniteTimeAction>> reversed;
-    reversed.reserve(_actions.size());
-    for (auto it = _actions.rbegin(); it != _actions.rend(); ++it) {
-        RefPtr<FiniteTimeAction> r = reversedChild(it->get(), "Sequence");
+    reversed.reserve(_parts.size());
+    for (auto it = _parts.rbegin(); it != _parts.rend(); ++it) {
+        RefPtr<FiniteTimeAction> r = reversedChild(it->action.get(), "Sequence");
         if (!r) {
             return nullptr;
         }
@@ -457,9 +457,9 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (_currentStarted && _current < _actions.size()) {
+    if (_currentStarted && _current < _parts.size()) {
         _currentStarted = false;
-        _actions[_current]->stop();
+        _parts[_current].action->stop();
     }
     ActionInterval::stop();
 }
@@ -474,14 +474,17 @@ void Sequence::update(float t) {
     const double eps = detail::timeEpsilon(_duration);
     // One clock for the whole sequence: every action whose end has been reached completes now, so
     // leftover time flows on and zero-length actions complete in the step that reaches them.
-    while (_current < _actions.size()) {
-        FiniteTimeAction* action = _actions[_current].get();
+    while (_current < _parts.size()) {
         if (!_currentStarted) {
             _currentStarted = true;
-            action->startWithTarget(_target.get());
+            _currentAction = _parts[_current].action.get();
+            _currentStart = _current > 0 ? _parts[_current - 1].end : 0.0;
+            _currentEnd = _parts[_current].end;
+            _nextInner = _currentAction;
+            _currentAction->startWithTarget(_target.get());
         }
-        double end = _ends[_current];
-        if (finish || now >= end - eps) {
+        FiniteTimeAction* action = _currentAction;
+        if (finish || now >= _currentEnd - eps) {
             action->update(1.f);
             if (!isSameRun(run)) {
                 return;  // a call-back stopped (or restarted) us
@@ -491,8 +494,7 @@ void Sequence::update(float t) {
             ++_current;
             continue;
         }
-        double start = _current > 0 ? _ends[_current - 1] : 0.0;
-        action->update(static_cast<float>(std::max(0.0, (now - start) / (end - start))));
+        action->update(static_cast<float>(std::max(0.0, (now - _currentStart) / (_currentEnd - _currentStart))));
         return;
     }
 }
@@ -662,6 +664,7 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<FiniteTimeAction> action) {
         return nullptr;
     }
     RefPtr<RepeatForever> a(new RepeatForever());
+    a->_nextInner = action.get();
     a->_inner = std::move(action);
     return a;
 }

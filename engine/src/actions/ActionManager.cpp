@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -13,8 +14,8 @@ namespace eng {
 
 namespace {
 
-// The actions of one node. Heap-allocated once per node so that pointers stay valid while the
-// lists grow during an update.
+// The actions of one node. Kept in a pool so that pointers stay valid while the lists grow during
+// an update, and so that neighbours in the stepping order sit close in memory.
 struct Element {
     Node* target = nullptr;  // not owned: each running action holds it
     std::vector<RefPtr<Action>> actions;
@@ -22,18 +23,37 @@ struct Element {
     bool hasHoles = false;  // slots emptied during an update, swept afterwards
 };
 
+constexpr size_t kPrefetchFar = 16;
+constexpr size_t kPrefetchNear = 12;
+constexpr size_t kPrefetchInner = 8;
+constexpr size_t kPrefetchLeaf = 4;
+
 }  // namespace
 
 struct ActionManager::Impl {
+    std::deque<Element> pool;     // never shrinks; deque keeps addresses on growth
+    std::vector<Element*> spare;  // pool entries free for reuse
     std::vector<Element*> order;  // in order of first action, for a stable stepping order
     std::unordered_map<const Node*, Element*> byTarget;
     bool updating = false;
     bool orderHasHoles = false;
+    bool anyElementHasHoles = false;
 
-    ~Impl() {
-        for (Element* e : order) {
-            delete e;
+    Element* newElement() {
+        if (!spare.empty()) {
+            Element* e = spare.back();
+            spare.pop_back();
+            return e;
         }
+        return &pool.emplace_back();
+    }
+
+    void freeElement(Element* e) {
+        e->target = nullptr;
+        e->actions.clear();
+        e->paused = false;
+        e->hasHoles = false;
+        spare.push_back(e);
     }
 
     Element* find(const Node* target) const {
@@ -54,6 +74,7 @@ struct ActionManager::Impl {
         RefPtr<Action> action = std::move(e.actions[index]);
         if (updating) {
             e.hasHoles = true;
+            anyElementHasHoles = true;
         } else {
             e.actions.erase(e.actions.begin() + static_cast<ptrdiff_t>(index));
         }
@@ -74,14 +95,17 @@ struct ActionManager::Impl {
         }
         byTarget.erase(e->target);
         order.erase(std::find(order.begin(), order.end(), e));
-        delete e;
+        freeElement(e);
     }
 
     void sweep() {
-        for (Element* e : order) {
-            if (e->hasHoles) {
-                e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
-                e->hasHoles = false;
+        if (anyElementHasHoles) {
+            anyElementHasHoles = false;
+            for (Element* e : order) {
+                if (e->hasHoles) {
+                    e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+                    e->hasHoles = false;
+                }
             }
         }
         if (orderHasHoles) {
@@ -91,7 +115,7 @@ struct ActionManager::Impl {
                     return false;
                 }
                 byTarget.erase(e->target);
-                delete e;
+                freeElement(e);
                 return true;
             });
             order.erase(keep, order.end());
@@ -115,7 +139,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Impl& d = *_impl;
     Element* e = d.find(target);
     if (!e) {
-        e = new Element();
+        e = d.newElement();
         e->target = target;
         e->paused = paused;
         d.order.push_back(e);
@@ -272,6 +296,39 @@ void ActionManager::update(float dt) {
     // next one. Nothing here allocates.
     const size_t targets = d.order.size();
     for (size_t ti = 0; ti < targets; ++ti) {
+        // Thousands of nodes do not fit in the cache: fetch what the coming steps touch ahead.
+        // Each stage reads only what the stage before fetched, following the chain of composites.
+        if (ti + kPrefetchFar < targets) {
+            const Element* ahead = d.order[ti + kPrefetchFar];
+            __builtin_prefetch(ahead->actions.data());
+            __builtin_prefetch(ahead->target);
+        }
+        if (ti + kPrefetchNear < targets) {
+            const Element* ahead = d.order[ti + kPrefetchNear];
+            if (!ahead->actions.empty() && ahead->actions[0]) {
+                __builtin_prefetch(ahead->actions[0].get());
+            }
+        }
+        if (ti + kPrefetchInner < targets) {
+            const Element* ahead = d.order[ti + kPrefetchInner];
+            if (!ahead->actions.empty() && ahead->actions[0]) {
+                if (const Action* inner = ahead->actions[0]->_nextInner) {
+                    __builtin_prefetch(inner);
+                    __builtin_prefetch(reinterpret_cast<const char*>(inner) + 64);
+                    __builtin_prefetch(reinterpret_cast<const char*>(inner) + 128);
+                }
+            }
+        }
+        if (ti + kPrefetchLeaf < targets) {
+            const Element* ahead = d.order[ti + kPrefetchLeaf];
+            if (!ahead->actions.empty() && ahead->actions[0]) {
+                const Action* inner = ahead->actions[0]->_nextInner;
+                if (inner && inner->_nextInner) {
+                    __builtin_prefetch(inner->_nextInner);
+                    __builtin_prefetch(reinterpret_cast<const char*>(inner->_nextInner) + 64);
+                }
+            }
+        }
         Element* e = d.order[ti];
         const size_t count = e->actions.size();
         for (size_t ai = 0; ai < count && !e->paused; ++ai) {
