@@ -153,7 +153,7 @@ def raster_path(cache, svg):
 
 # ----------------------------------------------------------------------------------- main
 
-def build(src, out_dir, jobs):
+def build(src, out_dir, jobs, sounds=True):
     t0 = time.time()
     out = Output(out_dir)
     cache = os.path.join(out_dir, ".cache")
@@ -169,7 +169,8 @@ def build(src, out_dir, jobs):
         except (OSError, ValueError):
             log("%s unreadable: rebuilding everything" % state_path)
             state = {}
-    sheets_state = state.get("sheets", {})
+    old_state = json.dumps(state, sort_keys=True, indent=1) if state else None
+    sheets_state = dict(state.get("sheets", {}))
 
     sheet_jobs = read_sheet_sources(src)
     images = read_images(src)
@@ -236,7 +237,6 @@ def build(src, out_dir, jobs):
             out.write("sd/" + name, sheetpack.png_bytes(im.convert("RGBA")))
 
     new_state = json.dumps({"version": STATE_VERSION, "sheets": sheets_state}, sort_keys=True, indent=1)
-    old_state = json.dumps(state, sort_keys=True, indent=1) if state else None
     if new_state != old_state:
         os.makedirs(cache, exist_ok=True)
         with open(state_path + ".tmp", "w", encoding="utf-8") as fh:
@@ -249,7 +249,9 @@ def build(src, out_dir, jobs):
         return 1
 
     sounds = os.path.join(os.path.dirname(HERE), "sounds", "build_sounds.py")
-    if not os.path.isdir(os.path.join(src, "sounds")):
+    if not sounds:
+        log("sounds not asked for")
+    elif not os.path.isdir(os.path.join(src, "sounds")):
         log("no %s: sounds skipped" % os.path.join(src, "sounds"))
     elif os.path.exists(sounds):
         rc = subprocess.call([sys.executable, sounds, "--src", os.path.join(src, "sounds"),
@@ -269,8 +271,13 @@ def main(argv=None):
     ap.add_argument("--src", required=True, help="the content folder")
     ap.add_argument("--out", required=True, help="the Resources folder to write")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--no-sounds", action="store_true", help="leave the sounds out")
     a = ap.parse_args(argv)
-    return build(os.path.abspath(a.src), os.path.abspath(a.out), max(1, a.jobs))
+    try:
+        return build(os.path.abspath(a.src), os.path.abspath(a.out), max(1, a.jobs), not a.no_sounds)
+    except (toygen.BuildError, sheetpack.PackError, ValueError) as e:
+        print("content: error: %s" % e, file=sys.stderr)
+        return 1
 
 
 if __name__ == "__main__":
