@@ -45,13 +45,13 @@ def wheel(a, look, w, h):
 
 
 def propeller(a, look, w, h):
-    cx, cy = w * 0.42, h / 2.0
+    cx, cy = w * 0.3, h / 2.0
     for dy in (-1, 1):
         blade = smooth([(cx - 8, cy), (cx - 20, cy + dy * h * 0.3), (cx - 4, cy + dy * (h / 2.0 - 8)),
                         (cx + 14, cy + dy * h * 0.32), (cx + 8, cy)], tension=0.8)
         a.blob(blade, WOOD_DARK, True, True, rim=6)
-    a.blob(ellipse(cx + 14, cy, 30, 34), RED, True, True, rim=7)
-    a.flat(circle(cx + 22, cy - 8, 7), tint(RED, 0.6), outline=None)
+    a.blob(ellipse(cx + 26, cy, 40, 38), RED, True, True, rim=7)
+    a.flat(circle(cx + 34, cy - 10, 8), tint(RED, 0.6), outline=None)
 
 
 def fox(a, w, h):

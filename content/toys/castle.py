@@ -99,8 +99,8 @@ def princess(a, w, h):
 TOY.part("wall", (90, 342, 380, 272), wall)
 TOY.part("tower_l", (0, 196, 124, 418), tower, kind="tower")
 TOY.part("tower_r", (436, 196, 124, 418), tower, kind="tower")
-TOY.part("roof_l", (-8, 56, 140, 150), roof, kind="roof")
-TOY.part("roof_r", (428, 56, 140, 150), roof, kind="roof")
+TOY.part("roof_l", (0, 56, 124, 150), roof, kind="roof")
+TOY.part("roof_r", (436, 56, 124, 150), roof, kind="roof")
 TOY.part("keep", (180, 40, 200, 320), keep)
 TOY.part("door", (224, 486, 112, 128), door)
 

@@ -43,7 +43,7 @@ def tail(a, look, w, h):
 
 
 def plate(a, look, w, h):
-    shape = smooth([(w / 2.0, 6), (w - 10, h * 0.55), (w * 0.75, h - 6), (w * 0.25, h - 6), (10, h * 0.55)],
+    shape = smooth([(w / 2.0, 6), (w - 6, h * 0.55), (w * 0.78, h - 6), (w * 0.22, h - 6), (6, h * 0.55)],
                    tension=0.7)
     a.blob(shape, ORANGE, True, True, rim=8)
     a.flat(smooth([(w / 2.0, 26), (w * 0.66, h * 0.55), (w / 2.0, h * 0.75), (w * 0.34, h * 0.55)], tension=0.8),
@@ -75,9 +75,9 @@ def egg(a, w, h):
 TOY.part("body", (120, 150, 330, 316), body)
 TOY.part("head", (370, 0, 230, 230), head)
 TOY.part("tail", (0, 190, 180, 150), tail)
-TOY.part("plate_1", (170, 96, 90, 100), plate, kind="plate")
-TOY.part("plate_2", (250, 76, 90, 100), plate, kind="plate")
-TOY.part("plate_3", (330, 96, 90, 100), plate, kind="plate")
+TOY.part("plate_1", (165, 86, 100, 110), plate, kind="plate")
+TOY.part("plate_2", (250, 64, 100, 110), plate, kind="plate")
+TOY.part("plate_3", (335, 86, 100, 110), plate, kind="plate")
 
 TOY.base = ["body"]
 TOY.steps = [

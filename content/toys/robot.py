@@ -44,11 +44,11 @@ def head(a, look, w, h):
 
 def antenna(a, look, w, h):
     cx = w / 2.0
-    a.blob(rrect(cx - 22, h - 30, 44, 26, 8), METAL, True, None, rim=4, sw=4)
+    a.blob(rrect(cx - 42, h - 30, 84, 26, 10), METAL, True, None, rim=4, sw=4)
     a.line([(cx, h - 30), (cx, 40)], sw=10)
     a.line([(cx, h - 30), (cx, 40)], color=tint(DUSK, 0.6), sw=4)
     bulb = GOLD if look.final else tint(RED, 0.35)
-    a.blob(circle(cx, 30, 24), bulb, True, True, rim=5)
+    a.blob(circle(cx, 32, 28), bulb, True, True, rim=6)
     if look.final:
         for dx in (-36, 36):
             a.line([(cx + dx * 0.85, 24), (cx + dx * 1.15, 18)], color=GOLD, sw=5)
@@ -67,7 +67,7 @@ def arm(a, look, w, h):
 TOY.part("legs", (140, 440, 220, 196), legs)
 TOY.part("body", (110, 236, 280, 220), body)
 TOY.part("head", (140, 84, 220, 170), head)
-TOY.part("antenna", (205, 0, 90, 100), antenna)
+TOY.part("antenna", (195, 0, 110, 100), antenna)
 TOY.part("arm_l", (20, 250, 110, 220), arm)
 TOY.part("arm_r", (370, 250, 110, 220), mirrored(arm))
 

@@ -88,7 +88,7 @@ def snowman(a, w, h):
 
 TOY.part("loco", (250, 196, 350, 196), loco)
 TOY.part("wagon", (0, 246, 250, 146), wagon)
-TOY.part("chimney", (478, 96, 96, 110), chimney)
+TOY.part("chimney", (470, 164, 96, 110), chimney)
 TOY.part("roof", (236, 118, 180, 96), roof)
 TOY.part("wheel_1", (20, 326, 100, 100), wheel, kind="wheel")
 TOY.part("wheel_2", (130, 326, 100, 100), wheel, kind="wheel")

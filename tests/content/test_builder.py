@@ -221,6 +221,7 @@ class ToyDescriptionTest(unittest.TestCase):
             ("a part never placed", dict(steps=[Step([Area(["a", "b"])], spots={"a": (1, 1), "b": (2, 2)})]),
              "never placed"),
             ("an unknown part", dict(base=["nothing"]), "no part named nothing"),
+            ("a part outside the canvas", dict(w=200), "reaches outside"),
             ("task two misses a part", dict(deliveries=[Delivery(["a", "b"], 3, (0.5, 0.5), (1, 1))]),
              "each once"),
             ("several bases and a change of base",

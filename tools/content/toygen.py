@@ -242,6 +242,12 @@ class Builder:
 
     def run(self):
         t = self.t
+        for p in t.parts.values():
+            if p.x < 0 or p.y < 0 or p.x + p.w > t.w or p.y + p.h > t.h:
+                self.fail("part %s reaches outside the toy's %dx%d canvas" % (p.name, t.w, t.h))
+        for c in t.characters:
+            if c.x < 0 or c.y < 0 or c.x + c.w > t.w or c.y + c.h > t.h:
+                self.fail("character %s reaches outside the toy's %dx%d canvas" % (c.name, t.w, t.h))
         out = Built()
         sheet0, sheet1 = {}, {}
         steps_cfg = []
