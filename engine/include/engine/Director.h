@@ -1,5 +1,8 @@
-// The director owns the running scene, the scheduler, the action manager and the event dispatcher,
-// and steps one whole frame per tick(dt): input queue, actions, updates, timers, scene changes.
+// The director owns the running scene, the scheduler, the action manager, the event dispatcher and the
+// input queue, and steps one whole frame per tick(dt): the queued touches are dispatched, then actions,
+// per-frame updates, timers, and last a pending scene change. When a scene becomes the running one the
+// event log gets a "scene" event named after it (its name if set, else the class of its child with
+// tag 100, else its own class).
 // Screen adaptation: design resolution with the fixed-height policy (scale = frame height / design
 // height, visible width = ceil(frame width / scale), visible origin (0, 0), window size = visible size).
 #pragma once
@@ -13,11 +16,18 @@ namespace eng {
 
 class ActionManager;
 class EventDispatcher;
+class InputQueue;
 class RenderQueue;
 class Scene;
 class Scheduler;
 
-enum class ResolutionPolicy : int { ExactFit = 0, NoBorder = 1, ShowAll = 2, FixedHeight = 3, FixedWidth = 4 };
+enum class ResolutionPolicy : int {
+    ExactFit = 0,
+    NoBorder = 1,
+    ShowAll = 2,
+    FixedHeight = 3,
+    FixedWidth = 4
+};
 
 class Director {
 public:
@@ -27,12 +37,19 @@ public:
     Scheduler* getScheduler() const;
     ActionManager* getActionManager() const;
     EventDispatcher* getEventDispatcher() const;
+    // Where the platform and tests push finger events; drained at the start of each tick.
+    InputQueue* getInputQueue() const;
 
-    // Makes `scene` the first running scene.
+    // Makes `scene` the first running scene at once (enter, entrance finished).
     void runWithScene(RefPtr<Scene> scene);
-    // Replaces the running scene at the next frame (a transition scene cross-fades).
+    // Replaces the running scene at the end of the current (or next) frame: the old scene leaves
+    // (exit, clean-up), the new one enters. A TransitionScene runs its transition first; asked during
+    // one, the running transition is finished at once and the new scene replaces its incoming one.
     void replaceScene(RefPtr<Scene> scene);
+    // The running scene (a TransitionScene while one runs).
     Scene* getRunningScene() const;
+    // Whether a transition is running (touches are off meanwhile).
+    bool isInTransition() const;
 
     // One whole frame of dt seconds (callable from tests with any fixed dt).
     void tick(float dt);
@@ -54,18 +71,28 @@ public:
     Size getWinSize() const;
     // Pixels per point.
     float getContentScale() const;
+    // A frame pixel (origin top-left, y down, as windows report them) as screen points (y up).
+    Vec2 convertFramePixelToPoint(const Vec2& pixel) const;
 
+    // Seconds between frames the platform loop aims for (1/60 by default; not positive is refused).
     void setAnimationInterval(double seconds);
     double getAnimationInterval() const;
-    // Stops / restarts the frame loop (the application went to the background / came back).
+    // Stops / restarts the frame loop (the application went to the background / came back); while
+    // stopped, tick does nothing and queued touches wait.
     void stopAnimation();
     void startAnimation();
     bool isAnimating() const;
 
-    // Drops every scene, action, timer and listener (tests start from a clean director).
+    // Drops every scene, action, timer, touch listener, notification observer and queued touch, and
+    // restores time, frame size (960 x 1280) and design resolution (tests start from a clean director).
     void reset();
 
 private:
+    void applyPendingScene();
+    void finishTransition();
+    void enterScene(RefPtr<Scene> scene);
+    static void recordScene(Scene* scene);
+
     Director();
     ~Director();
     struct Impl;

@@ -12,6 +12,8 @@
 
 namespace eng {
 
+class Image;
+
 class Texture2D : public Ref {
 public:
     // What a drawing backend keeps for a texture (e.g. its GPU copy); destroyed with the texture.
@@ -21,6 +23,11 @@ public:
 
     // A texture of `width` x `height` RGBA8 pixels, rows top to bottom; empty when the sizes disagree.
     static RefPtr<Texture2D> createWithRGBA(std::vector<uint8_t> pixels, int width, int height, bool premultiplied);
+    // A texture holding the image's pixels and its premultiplied flag (the image is left empty);
+    // empty when the image holds no picture.
+    static RefPtr<Texture2D> createWithImage(Image&& image);
+    // Same, copying the pixels.
+    static RefPtr<Texture2D> createWithImage(const Image& image);
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }

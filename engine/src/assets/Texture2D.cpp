@@ -1,5 +1,6 @@
 #include "engine/Texture2D.h"
 
+#include "engine/Image.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -15,6 +16,25 @@ RefPtr<Texture2D> Texture2D::createWithRGBA(std::vector<uint8_t> pixels, int wid
     t->_height = height;
     t->_premultiplied = premultiplied;
     return t;
+}
+
+RefPtr<Texture2D> Texture2D::createWithImage(Image&& image) {
+    if (!image.isValid()) {
+        log("Texture2D: the image holds no picture");
+        return nullptr;
+    }
+    int width = image.getWidth();
+    int height = image.getHeight();
+    bool premultiplied = image.hasPremultipliedAlpha();
+    return createWithRGBA(image.takeData(), width, height, premultiplied);
+}
+
+RefPtr<Texture2D> Texture2D::createWithImage(const Image& image) {
+    if (!image.isValid()) {
+        log("Texture2D: the image holds no picture");
+        return nullptr;
+    }
+    return createWithRGBA(image.getData(), image.getWidth(), image.getHeight(), image.hasPremultipliedAlpha());
 }
 
 }  // namespace eng

@@ -1,26 +1,56 @@
 #include "engine/Director.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/ActionManager.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventLog.h"
+#include "engine/InputQueue.h"
 #include "engine/Log.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Transition.h"
 
 namespace eng {
+
+namespace {
+constexpr Size kDefaultFrame{960.f, 1280.f};
+constexpr Size kDefaultDesign{960.f, 1280.f};
+
+std::string demangledClassName(const Node& node) {
+    const char* raw = typeid(node).name();
+    int status = 0;
+    char* name = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    std::string out = (status == 0 && name) ? name : raw;
+    std::free(name);
+    return out;
+}
+}  // namespace
 
 struct Director::Impl {
     std::unique_ptr<Scheduler> scheduler = std::make_unique<Scheduler>();
     std::unique_ptr<ActionManager> actionManager = std::make_unique<ActionManager>();
+    std::unique_ptr<EventDispatcher> dispatcher = std::make_unique<EventDispatcher>();
+    std::unique_ptr<InputQueue> input = std::make_unique<InputQueue>();
+    std::vector<InputEvent> inputScratch;
     RefPtr<Scene> running;
     RefPtr<Scene> next;
     double totalTime = 0.0;
     uint64_t totalFrames = 0;
-    Size frameSize{960.f, 1280.f};
-    Size designSize{960.f, 1280.f};
+    Size frameSize = kDefaultFrame;
+    Size designSize = kDefaultDesign;
     ResolutionPolicy policy = ResolutionPolicy::FixedHeight;
     double animationInterval = 1.0 / 60.0;
     bool animating = true;
+    bool touchesBeforeTransition = true;  // the dispatcher's state to restore when a transition ends
+
+    TransitionScene* transition() const { return dynamic_cast<TransitionScene*>(running.get()); }
 };
 
 Director* Director::getInstance() {
@@ -31,51 +61,145 @@ Director* Director::getInstance() {
 Director::Director() : _impl(std::make_unique<Impl>()) {}
 Director::~Director() = default;
 
-Scheduler* Director::getScheduler() const { return _impl->scheduler.get(); }
-ActionManager* Director::getActionManager() const { return _impl->actionManager.get(); }
+Scheduler* Director::getScheduler() const {
+    return _impl->scheduler.get();
+}
+ActionManager* Director::getActionManager() const {
+    return _impl->actionManager.get();
+}
+EventDispatcher* Director::getEventDispatcher() const {
+    return _impl->dispatcher.get();
+}
+InputQueue* Director::getInputQueue() const {
+    return _impl->input.get();
+}
 
 void Director::runWithScene(RefPtr<Scene> scene) {
+    if (!scene) {
+        log("runWithScene: no scene given");
+        return;
+    }
     if (_impl->running) {
         log("runWithScene: a scene is already running; replacing it");
         replaceScene(std::move(scene));
         return;
     }
-    _impl->running = std::move(scene);
-    if (_impl->running) {
-        _impl->running->onEnter();
-        _impl->running->onEnterTransitionDidFinish();
-    }
+    _impl->next = std::move(scene);
+    applyPendingScene();
 }
 
 void Director::replaceScene(RefPtr<Scene> scene) {
+    if (!scene) {
+        log("replaceScene: no scene given");
+        return;
+    }
     if (!_impl->running) {
         runWithScene(std::move(scene));
+        return;
+    }
+    if (scene == _impl->running) {
+        log("replaceScene: the scene is already running; ignored");
         return;
     }
     _impl->next = std::move(scene);
 }
 
-Scene* Director::getRunningScene() const { return _impl->running.get(); }
+Scene* Director::getRunningScene() const {
+    return _impl->running.get();
+}
+bool Director::isInTransition() const {
+    return _impl->transition() != nullptr;
+}
 
-void Director::tick(float dt) {
-    if (!_impl->animating) {
+void Director::recordScene(Scene* scene) {
+    if (!EventLog::enabled()) {
         return;
     }
-    _impl->actionManager->update(dt);
-    _impl->scheduler->update(dt);
-    if (_impl->next) {
-        RefPtr<Scene> old = std::move(_impl->running);
-        _impl->running = std::move(_impl->next);
+    std::string name = scene->getName();
+    if (name.empty()) {
+        const Node* screen = scene->getChildByTag(100);
+        name = demangledClassName(screen ? *screen : *scene);
+    }
+    EventLog::record("scene", {{"name", name}});
+}
+
+void Director::enterScene(RefPtr<Scene> scene) {
+    _impl->running = std::move(scene);
+    Scene* s = _impl->running.get();
+    s->onEnter();
+    s->onEnterTransitionDidFinish();
+    recordScene(s);
+}
+
+// The end of a cross-fade: the old scene leaves, the new one is told its entrance finished.
+void Director::finishTransition() {
+    RefPtr<TransitionScene> t(_impl->transition());
+    RefPtr<Scene> out = t->takeOutScene();
+    RefPtr<Scene> in = t->takeInScene();
+    _impl->running = in;
+    if (out) {
+        out->onExit();
+        out->cleanup();
+    }
+    t->onExit();
+    t->cleanup();
+    _impl->dispatcher->setEnabled(_impl->touchesBeforeTransition);
+    in->onEnterTransitionDidFinish();
+    recordScene(in.get());
+}
+
+void Director::applyPendingScene() {
+    Impl& d = *_impl;
+    if (TransitionScene* t = d.transition(); t && (t->isDone() || d.next)) {
+        finishTransition();
+    }
+    if (!d.next) {
+        return;
+    }
+    RefPtr<Scene> incoming = std::move(d.next);
+    RefPtr<Scene> old = std::move(d.running);
+    if (auto* t = dynamic_cast<TransitionScene*>(incoming.get())) {
+        // Both scenes stay on the stage while the transition draws them; touches are off meanwhile.
+        d.dispatcher->cancelActiveTouch();
+        d.touchesBeforeTransition = d.dispatcher->isEnabled();
+        d.dispatcher->setEnabled(false);
         if (old) {
             old->onExitTransitionDidStart();
-            old->onExit();
-            old->cleanup();
         }
-        _impl->running->onEnter();
-        _impl->running->onEnterTransitionDidFinish();
+        t->begin(std::move(old));
+        d.running = incoming;
+        t->onEnter();
+        t->getInScene()->onEnter();
+        if (t->isDone()) {
+            finishTransition();  // a zero-length fade changes over at once
+        }
+        return;
     }
-    _impl->totalTime += dt;
-    ++_impl->totalFrames;
+    if (old) {
+        old->onExitTransitionDidStart();
+        old->onExit();
+        old->cleanup();
+    }
+    enterScene(std::move(incoming));
+}
+
+void Director::tick(float dt) {
+    Impl& d = *_impl;
+    if (!d.animating) {
+        return;
+    }
+    d.input->drain(d.inputScratch);
+    for (const InputEvent& e : d.inputScratch) {
+        d.dispatcher->handleInputEvent(e);
+    }
+    d.actionManager->update(dt);
+    d.scheduler->update(dt);
+    if (TransitionScene* t = d.transition()) {
+        t->advance(dt);
+    }
+    applyPendingScene();
+    d.totalTime += dt;
+    ++d.totalFrames;
 }
 
 void Director::drawScene(RenderQueue& queue) {
@@ -84,24 +208,40 @@ void Director::drawScene(RenderQueue& queue) {
     }
 }
 
-double Director::getTotalTime() const { return _impl->totalTime; }
-uint64_t Director::getTotalFrames() const { return _impl->totalFrames; }
+double Director::getTotalTime() const {
+    return _impl->totalTime;
+}
+uint64_t Director::getTotalFrames() const {
+    return _impl->totalFrames;
+}
 
-void Director::setFrameSize(const Size& pixels) { _impl->frameSize = pixels; }
-Size Director::getFrameSize() const { return _impl->frameSize; }
+void Director::setFrameSize(const Size& pixels) {
+    if (!(pixels.width > 0.f) || !(pixels.height > 0.f)) {
+        log("setFrameSize: %f x %f is not a frame; keeping %f x %f", pixels.width, pixels.height,
+            _impl->frameSize.width, _impl->frameSize.height);
+        return;
+    }
+    _impl->frameSize = pixels;
+}
+Size Director::getFrameSize() const {
+    return _impl->frameSize;
+}
 
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    if (!(width > 0.f) || !(height > 0.f)) {
+        log("setDesignResolutionSize: %f x %f is not a size; ignored", width, height);
+        return;
+    }
     _impl->designSize = Size(width, height);
     _impl->policy = policy;
 }
 
-Size Director::getDesignResolutionSize() const { return _impl->designSize; }
+Size Director::getDesignResolutionSize() const {
+    return _impl->designSize;
+}
 
 float Director::getContentScale() const {
     const Impl& d = *_impl;
-    if (d.designSize.height <= 0.f || d.designSize.width <= 0.f) {
-        return 1.f;
-    }
     if (d.policy == ResolutionPolicy::FixedWidth) {
         return d.frameSize.width / d.designSize.width;
     }
@@ -110,38 +250,79 @@ float Director::getContentScale() const {
 
 Size Director::getVisibleSize() const {
     const Impl& d = *_impl;
-    float scale = getContentScale();
-    if (scale <= 0.f) {
-        return d.designSize;
-    }
+    // In double, and with a little slack before rounding up: 768 / (1024 / 1280) must give 960, not 961.
+    auto ceilOf = [](double v) { return static_cast<float>(std::ceil(v - 1e-4)); };
     if (d.policy == ResolutionPolicy::FixedWidth) {
-        return {d.designSize.width, std::ceil(d.frameSize.height / scale)};
+        double scale = double(d.frameSize.width) / d.designSize.width;
+        return {d.designSize.width, ceilOf(d.frameSize.height / scale)};
     }
-    return {std::ceil(d.frameSize.width / scale), d.designSize.height};
+    double scale = double(d.frameSize.height) / d.designSize.height;
+    return {ceilOf(d.frameSize.width / scale), d.designSize.height};
 }
 
-Vec2 Director::getVisibleOrigin() const { return Vec2::ZERO; }
-Size Director::getWinSize() const { return getVisibleSize(); }
+Vec2 Director::getVisibleOrigin() const {
+    return Vec2::ZERO;
+}
+Size Director::getWinSize() const {
+    return getVisibleSize();
+}
 
-void Director::setAnimationInterval(double seconds) { _impl->animationInterval = seconds; }
-double Director::getAnimationInterval() const { return _impl->animationInterval; }
-void Director::stopAnimation() { _impl->animating = false; }
-void Director::startAnimation() { _impl->animating = true; }
-bool Director::isAnimating() const { return _impl->animating; }
+Vec2 Director::convertFramePixelToPoint(const Vec2& pixel) const {
+    float scale = getContentScale();
+    return {pixel.x / scale, (_impl->frameSize.height - pixel.y) / scale};
+}
+
+void Director::setAnimationInterval(double seconds) {
+    if (!(seconds > 0.0)) {
+        log("setAnimationInterval: %f s is not an interval; keeping %f", seconds, _impl->animationInterval);
+        return;
+    }
+    _impl->animationInterval = seconds;
+}
+double Director::getAnimationInterval() const {
+    return _impl->animationInterval;
+}
+void Director::stopAnimation() {
+    _impl->animating = false;
+}
+void Director::startAnimation() {
+    _impl->animating = true;
+}
+bool Director::isAnimating() const {
+    return _impl->animating;
+}
 
 void Director::reset() {
-    if (_impl->running) {
-        _impl->running->onExit();
-        _impl->running->cleanup();
+    Impl& d = *_impl;
+    d.next = nullptr;
+    if (TransitionScene* t = d.transition()) {
+        RefPtr<TransitionScene> keep(t);
+        for (RefPtr<Scene> s : {t->takeOutScene(), t->takeInScene()}) {
+            if (s) {
+                s->onExit();
+                s->cleanup();
+            }
+        }
     }
-    _impl->running = nullptr;
-    _impl->next = nullptr;
-    _impl->actionManager->removeAllActions();
-    _impl->scheduler->unscheduleAll();
-    _impl->totalTime = 0.0;
-    _impl->totalFrames = 0;
-    _impl->animating = true;
-    _impl->animationInterval = 1.0 / 60.0;
+    if (d.running) {
+        RefPtr<Scene> old = std::move(d.running);
+        old->onExit();
+        old->cleanup();
+    }
+    d.actionManager->removeAllActions();
+    d.scheduler->unscheduleAll();
+    d.dispatcher->removeAllEventListeners();
+    d.dispatcher->setEnabled(true);
+    d.touchesBeforeTransition = true;
+    d.input->clear();
+    NotificationCenter::getInstance()->removeEverything();
+    d.totalTime = 0.0;
+    d.totalFrames = 0;
+    d.animating = true;
+    d.animationInterval = 1.0 / 60.0;
+    d.frameSize = kDefaultFrame;
+    d.designSize = kDefaultDesign;
+    d.policy = ResolutionPolicy::FixedHeight;
 }
 
 }  // namespace eng

@@ -1,0 +1,55 @@
+// The settings store: integer values by key, kept in one text file in the writable folder.
+// Every write goes to disk at once and atomically (a temporary file is written, flushed to disk and
+// renamed over the old one, then the folder is flushed), so a crash mid-write loses nothing stored
+// before it. A corrupt or truncated file is set aside as "<file>.corrupt" (never deleted), logged
+// with its name and the reason, and the store starts from the defaults. Main thread only.
+//
+// File format, one entry a line: a header "settings 1", then "key=value" lines (decimal integers),
+// then "checksum=<8 hex digits>", the FNV-1a hash of every byte before that line.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace eng {
+
+class Settings {
+public:
+    // Name of the store's file inside the writable folder.
+    static constexpr const char* kFileName = "settings.txt";
+
+    // The process-wide store; it keeps values in memory only until open() or openInFolder() is called.
+    static Settings* getInstance();
+
+    // A store with no file yet (values live in memory until open()).
+    Settings() = default;
+    // A store on the file at `filePath`, loaded at once.
+    explicit Settings(const std::string& filePath) { open(filePath); }
+
+    // Uses the file at `filePath`: loads it (missing: empty store; corrupt: set aside, empty store).
+    // Returns false when the file was corrupt or unreadable; the store is usable either way.
+    bool open(const std::string& filePath);
+    // Uses kFileName inside `folder`.
+    bool openInFolder(const std::string& folder);
+    // The file in use, or "" when none.
+    const std::string& getFilePath() const { return _path; }
+
+    // The value stored under `key`, or `defaultValue` when there is none.
+    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    // Stores `value` under `key` and writes the file at once. A key holding '=', a line break or
+    // nothing at all is refused with a log line. Returns false when the file could not be written
+    // (the value is kept in memory).
+    bool setIntegerForKey(const std::string& key, int value);
+    // Whether a value is stored under `key`.
+    bool hasKey(const std::string& key) const { return _values.count(key) != 0; }
+    // Forgets every value and writes the empty store.
+    bool clear();
+
+private:
+    bool write() const;
+
+    std::string _path;
+    std::map<std::string, int> _values;
+};
+
+}  // namespace eng

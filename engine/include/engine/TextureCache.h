@@ -1,0 +1,56 @@
+// Textures by key (the full path of their file). Loads synchronously or on one worker thread whose
+// results are handed to the main thread through the director's scheduler; drops the textures nothing
+// else holds. Main thread only, except for the worker it runs itself. The worker is stopped and
+// joined at exit (and by waitForQuit), so no thread outlives the program.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Ref.h"
+
+namespace eng {
+
+class Image;
+class Texture2D;
+
+class TextureCache {
+public:
+    // The one cache of the process.
+    static TextureCache* getInstance();
+
+    // The texture of an image file (loaded and kept on first use); empty with a log line on failure.
+    RefPtr<Texture2D> addImage(const std::string& filename);
+    // Keeps a decoded image under `key` (an existing texture of that key is returned as it is).
+    RefPtr<Texture2D> addImage(Image&& image, const std::string& key);
+    // Loads the file on the worker thread; on a later frame, on the main thread, calls `callback` with
+    // the texture, only when it loaded (a failure is logged). An already cached texture also arrives
+    // on a later frame. Several requests for one file share one decode.
+    void addImageAsync(const std::string& filename, std::function<void(Texture2D*)> callback);
+    // The texture kept under a key (a file name as given or its full path), or empty.
+    RefPtr<Texture2D> getTextureForKey(const std::string& key) const;
+    // Drops every texture that nothing but the cache holds.
+    void removeUnusedTextures();
+    // Drops one texture / the texture of one key.
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    // Drops every texture (holders keep theirs alive).
+    void removeAllTextures();
+    // Number of textures kept.
+    size_t getTextureCount() const;
+    // Number of asynchronous loads not yet delivered.
+    size_t getPendingAsyncCount() const;
+    // Stops the worker thread (pending loads are dropped without callbacks).
+    void waitForQuit();
+
+private:
+    TextureCache();
+    ~TextureCache();
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    friend struct TextureCacheExitGuard;
+};
+
+}  // namespace eng

@@ -1,0 +1,341 @@
+#include "Renderer.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "PngWriter.h"
+#include "engine/Log.h"
+#include "engine/Texture2D.h"
+
+namespace eng {
+
+// The engine's vertex is laid out like SDL's so a batch can be filled with plain stores.
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(Vertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+struct Renderer::TextureHandle : Texture2D::BackendHandle {
+    Renderer* owner = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool premultiplied = false;  // blended as premultiplied (false once straightened on upload)
+    ~TextureHandle() override {
+        if (owner) {
+            owner->forget(this);
+        }
+    }
+};
+
+namespace {
+
+SDL_BlendMode composeBlend(SDL_BlendFactor src, SDL_BlendFactor dst) {
+    return SDL_ComposeCustomBlendMode(src, dst, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
+    _vertices.reserve(4 * 1024);
+    // Custom blend modes are a GPU feature; the software renderer refuses them, and then
+    // premultiplied textures are straightened on upload instead.
+    _premultipliedNormal = composeBlend(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA);
+    _premultipliedAdditive = composeBlend(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE);
+    if (SDL_Texture* probe = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+        _premultipliedBlend = SDL_SetTextureBlendMode(probe, _premultipliedNormal) == 0 &&
+                              SDL_SetTextureBlendMode(probe, _premultipliedAdditive) == 0;
+        SDL_DestroyTexture(probe);
+    }
+    _layout = computeFrameLayout(960, 1280);
+}
+
+Renderer::~Renderer() {
+    _white = nullptr;
+    for (TextureHandle* h : _handles) {
+        SDL_DestroyTexture(h->texture);
+        h->texture = nullptr;
+        h->owner = nullptr;
+    }
+    for (SDL_Texture* t : _layerPool) {
+        SDL_DestroyTexture(t);
+    }
+}
+
+SDL_Renderer* Renderer::createForWindow(SDL_Window* window, bool vsync) {
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    if (!r) {
+        log("Renderer: no accelerated renderer (%s), drawing in software", SDL_GetError());
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!r) {
+        log("Renderer: cannot create a renderer: %s", SDL_GetError());
+    }
+    return r;
+}
+
+SDL_Renderer* Renderer::createForSurface(SDL_Surface* surface) {
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        log("Renderer: cannot create a software renderer: %s", SDL_GetError());
+    }
+    return r;
+}
+
+void Renderer::beginFrame(const FrameLayout& layout) {
+    _layout = layout;
+    _drawCalls = 0;
+    _vertices.clear();
+    _batchTexture = nullptr;
+    _layerStack.clear();
+    SDL_SetRenderTarget(_renderer, nullptr);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, kBarColor.r, kBarColor.g, kBarColor.b, 255);
+    SDL_RenderClear(_renderer);
+    SDL_Rect picture{layout.viewportX, 0, layout.viewportWidth, layout.frameHeight};
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(_renderer, &picture);
+    applyClip();
+}
+
+void Renderer::endFrame() {
+    while (!_layerStack.empty()) {
+        log("Renderer: a layer was begun and never ended");
+        endLayer(255);
+    }
+    flush();
+    SDL_RenderFlush(_renderer);
+}
+
+void Renderer::applyClip() {
+    SDL_Rect picture{_layout.viewportX, 0, _layout.viewportWidth, _layout.frameHeight};
+    SDL_RenderSetClipRect(_renderer, &picture);
+}
+
+void Renderer::forget(TextureHandle* handle) {
+    if (_batchResolved.texture == handle->texture) {
+        flush();  // the batch still points at this texture
+        _batchTexture = nullptr;
+    }
+    SDL_DestroyTexture(handle->texture);
+    handle->texture = nullptr;
+    handle->owner = nullptr;
+    std::erase(_handles, handle);
+}
+
+Renderer::Resolved Renderer::resolve(const Texture2D* texture) {
+    if (!texture) {
+        // Flat colour draws with a white pixel: the software rasteriser fills untextured triangles
+        // without additive blending.
+        if (!_white) {
+            _white = Texture2D::createWithRGBA({255, 255, 255, 255}, 1, 1, false);
+        }
+        texture = _white.get();
+    }
+    auto* handle = dynamic_cast<TextureHandle*>(texture->getBackendHandle());
+    if (handle && handle->owner == this) {
+        return {handle->texture, handle->premultiplied};
+    }
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       texture->getPixelsWide(), texture->getPixelsHigh());
+    if (!t) {
+        log("Renderer: cannot upload texture %s (%d x %d): %s", texture->getPath().c_str(), texture->getPixelsWide(),
+            texture->getPixelsHigh(), SDL_GetError());
+        return {};
+    }
+    bool premultiplied = texture->hasPremultipliedAlpha();
+    const std::vector<uint8_t>& pixels = texture->getPixels();
+    if (premultiplied && !_premultipliedBlend) {
+        std::vector<uint8_t> straight(pixels);
+        for (size_t i = 0; i + 3 < straight.size(); i += 4) {
+            unsigned a = straight[i + 3];
+            if (a != 0 && a != 255) {
+                for (size_t c = 0; c < 3; ++c) {
+                    straight[i + c] = static_cast<uint8_t>(std::min(255u, (straight[i + c] * 255u + a / 2) / a));
+                }
+            }
+        }
+        SDL_UpdateTexture(t, nullptr, straight.data(), texture->getPixelsWide() * 4);
+        premultiplied = false;
+    } else {
+        SDL_UpdateTexture(t, nullptr, pixels.data(), texture->getPixelsWide() * 4);
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    auto fresh = std::make_unique<TextureHandle>();
+    fresh->owner = this;
+    fresh->texture = t;
+    fresh->premultiplied = premultiplied;
+    _handles.push_back(fresh.get());
+    texture->setBackendHandle(std::move(fresh));  // drops a handle another renderer made
+    return {t, premultiplied};
+}
+
+void Renderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) {
+    if (quadCount <= 0 || !vertices) {
+        return;
+    }
+    if (texture != _batchTexture || blend != _batchBlend || _vertices.empty()) {
+        flush();
+        _batchTexture = texture;
+        _batchBlend = blend;
+        _batchResolved = resolve(texture);
+        if (!_batchResolved.texture) {
+            _batchTexture = nullptr;
+            return;  // upload failed and was logged; draw nothing rather than a white box
+        }
+    }
+    const float s = _layout.scale;
+    const float ox = static_cast<float>(_layout.viewportX);
+    const float fh = static_cast<float>(_layout.frameHeight);
+    const bool premultiply = _batchResolved.premultiplied;
+    size_t base = _vertices.size();
+    size_t count = static_cast<size_t>(quadCount) * 4;
+    _vertices.resize(base + count);
+    SDL_Vertex* out = _vertices.data() + base;
+    for (size_t i = 0; i < count; ++i) {
+        size_t from = i;
+        // A frame stored turned in its sheet has u constant along its bottom edge. SDL's software
+        // renderer takes such a quad for a plain rectangle copy and loses the turn, so it is split
+        // along its other diagonal instead: (BR, TR, BL, TL) in place of (BL, BR, TL, TR).
+        size_t quadStart = i & ~size_t{3};
+        const Vertex* q = vertices + quadStart;
+        if (q[0].u == q[1].u && q[0].v != q[1].v) {
+            static constexpr size_t kTurned[4] = {1, 3, 0, 2};
+            from = quadStart + kTurned[i & 3];
+        }
+        const Vertex& v = vertices[from];
+        SDL_Vertex& o = out[i];
+        o.position.x = ox + v.x * s;
+        o.position.y = fh - v.y * s;
+        if (premultiply) {
+            unsigned a = v.a;
+            o.color = {static_cast<Uint8>((v.r * a + 127) / 255), static_cast<Uint8>((v.g * a + 127) / 255),
+                       static_cast<Uint8>((v.b * a + 127) / 255), v.a};
+        } else {
+            o.color = {v.r, v.g, v.b, v.a};
+        }
+        o.tex_coord.x = v.u;
+        o.tex_coord.y = v.v;
+    }
+}
+
+void Renderer::flush() {
+    if (_vertices.empty()) {
+        return;
+    }
+    size_t quads = _vertices.size() / 4;
+    if (_indices.size() < quads * 6) {
+        size_t have = _indices.size() / 6;
+        size_t want = std::max(quads, have * 2);
+        _indices.resize(want * 6);
+        for (size_t q = have; q < want; ++q) {
+            int b = static_cast<int>(q * 4);
+            int* idx = &_indices[q * 6];
+            idx[0] = b;
+            idx[1] = b + 1;
+            idx[2] = b + 2;
+            idx[3] = b + 2;
+            idx[4] = b + 1;
+            idx[5] = b + 3;
+        }
+    }
+    SDL_Texture* t = _batchResolved.texture;
+    bool additive = _batchBlend == BlendMode::Additive;
+    SDL_BlendMode mode = _batchResolved.premultiplied ? (additive ? _premultipliedAdditive : _premultipliedNormal)
+                                                      : (additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t, mode);
+    if (SDL_RenderGeometry(_renderer, t, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
+                           static_cast<int>(quads * 6)) != 0) {
+        log("Renderer: drawing failed: %s", SDL_GetError());
+    }
+    ++_drawCalls;
+    _vertices.clear();
+}
+
+SDL_Texture* Renderer::layerTarget(size_t depth) {
+    if (_layerPoolWidth != _layout.frameWidth || _layerPoolHeight != _layout.frameHeight) {
+        for (SDL_Texture* t : _layerPool) {
+            SDL_DestroyTexture(t);
+        }
+        _layerPool.clear();
+        _layerPoolWidth = _layout.frameWidth;
+        _layerPoolHeight = _layout.frameHeight;
+    }
+    while (_layerPool.size() <= depth) {
+        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                           _layout.frameWidth, _layout.frameHeight);
+        if (!t) {
+            log("Renderer: cannot make a layer: %s", SDL_GetError());
+            return nullptr;
+        }
+        _layerPool.push_back(t);
+    }
+    return _layerPool[depth];
+}
+
+void Renderer::beginLayer() {
+    flush();
+    SDL_Texture* target = layerTarget(_layerStack.size());
+    // Without a target the layer's content draws straight into the frame: still a picture, no fade.
+    _layerStack.push_back(target);
+    if (!target) {
+        return;
+    }
+    SDL_SetRenderTarget(_renderer, target);
+    applyClip();
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+}
+
+void Renderer::endLayer(uint8_t opacity) {
+    if (_layerStack.empty()) {
+        log("Renderer: endLayer without beginLayer");
+        return;
+    }
+    flush();
+    SDL_Texture* layer = _layerStack.back();
+    _layerStack.pop_back();
+    if (!layer) {
+        return;
+    }
+    SDL_Texture* below = nullptr;
+    for (auto it = _layerStack.rbegin(); it != _layerStack.rend() && !below; ++it) {
+        below = *it;
+    }
+    SDL_SetRenderTarget(_renderer, below);
+    applyClip();
+    // The layer holds colour already weighted by its alpha (drawn with ordinary blending over
+    // transparent black), so it composites as premultiplied where the renderer can.
+    if (_premultipliedBlend) {
+        SDL_SetTextureBlendMode(layer, _premultipliedNormal);
+        SDL_SetTextureColorMod(layer, opacity, opacity, opacity);
+    } else {
+        SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(layer, 255, 255, 255);
+    }
+    SDL_SetTextureAlphaMod(layer, opacity);
+    SDL_RenderCopy(_renderer, layer, nullptr, nullptr);
+}
+
+bool saveRendererPng(SDL_Renderer* renderer, const std::string& path) {
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
+        log("%s: no frame to save: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0) {
+        log("%s: cannot read the frame: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+        pixels[i] = 255;  // the frame is opaque; some targets leave alpha undefined
+    }
+    return writePng(path, pixels.data(), w, h, w * 4);
+}
+
+}  // namespace eng

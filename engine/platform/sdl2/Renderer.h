@@ -1,0 +1,90 @@
+// The SDL2 drawing backend: takes the engine's quads in world points, maps them to pixels of the
+// current frame layout and draws them with SDL_RenderGeometry, one call per run of quads that share
+// texture and blending. Textures are uploaded on first use and freed with the texture or the renderer.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PlatformWindow.h"
+#include "engine/RenderQueue.h"
+#include "engine/Texture2D.h"
+
+namespace eng {
+
+class Renderer : public RenderQueue {
+public:
+    // Draws through `renderer` (not owned; it must outlive this object).
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // An SDL renderer over a window: accelerated where possible, software otherwise; batching on.
+    static SDL_Renderer* createForWindow(SDL_Window* window, bool vsync);
+    // A software SDL renderer drawing into `surface` (headless frames, tests); batching on.
+    static SDL_Renderer* createForSurface(SDL_Surface* surface);
+
+    // Starts a frame: clears to the bar colour, the picture area to black, clips to the picture.
+    void beginFrame(const FrameLayout& layout);
+    // Sends what is still batched to SDL (call before presenting or reading pixels).
+    void endFrame();
+
+    void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) override;
+    void beginLayer() override;
+    void endLayer(uint8_t opacity) override;
+
+    // SDL_RenderGeometry calls made since beginFrame.
+    int getDrawCallCount() const { return _drawCalls; }
+    // Whether premultiplied textures are blended as such (otherwise they are straightened on upload).
+    bool hasPremultipliedBlending() const { return _premultipliedBlend; }
+    SDL_Renderer* getSdlRenderer() const { return _renderer; }
+    const FrameLayout& getLayout() const { return _layout; }
+
+    // The colour of the bars beside a picture narrower than the frame.
+    static constexpr SDL_Color kBarColor{18, 16, 24, 255};
+
+    struct TextureHandle;
+
+private:
+    friend struct TextureHandle;
+    struct Resolved {
+        SDL_Texture* texture = nullptr;
+        bool premultiplied = false;
+    };
+    Resolved resolve(const Texture2D* texture);
+    void forget(TextureHandle* handle);
+    void flush();
+    void applyClip();
+    SDL_Texture* layerTarget(size_t depth);
+
+    SDL_Renderer* _renderer;
+    FrameLayout _layout;
+    bool _premultipliedBlend = false;
+    SDL_BlendMode _premultipliedNormal = SDL_BLENDMODE_BLEND;
+    SDL_BlendMode _premultipliedAdditive = SDL_BLENDMODE_ADD;
+
+    // The batch being built: quads with one texture and one blending.
+    const Texture2D* _batchTexture = nullptr;
+    Resolved _batchResolved;
+    BlendMode _batchBlend = BlendMode::Normal;
+    std::vector<SDL_Vertex> _vertices;  // reused frame after frame
+    std::vector<int> _indices;          // 0 1 2, 2 1 3 per quad, grown once
+    int _drawCalls = 0;
+
+    RefPtr<Texture2D> _white;              // stands in for flat colour
+    std::vector<TextureHandle*> _handles;  // every texture uploaded through this renderer
+    std::vector<SDL_Texture*> _layerPool;  // render targets by nesting depth
+    std::vector<SDL_Texture*> _layerStack;
+    int _layerPoolWidth = 0;
+    int _layerPoolHeight = 0;
+};
+
+// Reads the renderer's current target (after endFrame) and writes it as a PNG. False and a log line
+// on failure.
+bool saveRendererPng(SDL_Renderer* renderer, const std::string& path);
+
+}  // namespace eng

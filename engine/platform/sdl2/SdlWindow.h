@@ -1,0 +1,85 @@
+// The desktop window: an SDL window with its renderer, high-DPI aware, resizable, adapting the
+// director's frame size on every resize; mouse and first-finger touches become engine touches;
+// minimising or hiding it sends the application to the background.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "PlatformWindow.h"
+#include "Renderer.h"
+#include "TouchScript.h"
+
+namespace eng {
+
+// Tells the director the frame (the picture area, bars left out) and the design resolution.
+void applyFrameLayout(const FrameLayout& layout);
+
+class SdlWindow : public PlatformWindow {
+public:
+    struct Callbacks {
+        std::function<void(ScriptedPhase, Vec2)> touch;  // location in screen points
+        std::function<void()> background;
+        std::function<void()> foreground;
+    };
+
+    // Opens a window of `width` x `height` (window units; more pixels on high-DPI screens).
+    // Empty (and a log line) when SDL cannot open one.
+    static std::unique_ptr<SdlWindow> create(const std::string& title, int width, int height, Callbacks callbacks);
+    ~SdlWindow() override;
+
+    const FrameLayout& getLayout() const override { return _layout; }
+    bool processEvents() override;
+    void drawFrame() override;
+    // Waits until the next frame is due (vsync when the display runs at the interval, else a sleep).
+    void waitForNextFrame(double interval);
+    // Writes the last drawn frame as PNG.
+    bool saveScreenshot(const std::string& path);
+
+private:
+    SdlWindow() = default;
+    void relayout();
+    void touch(ScriptedPhase phase, float windowX, float windowY);
+    int windowWidth() const;
+    int windowHeight() const;
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _sdlRenderer = nullptr;
+    std::unique_ptr<Renderer> _renderer;
+    FrameLayout _layout;
+    Callbacks _callbacks;
+    bool _vsync = false;
+    bool _background = false;
+    bool _mouseDown = false;
+    SDL_FingerID _finger = 0;
+    bool _fingerDown = false;
+    Uint64 _nextFrame = 0;
+};
+
+// A headless frame: an offscreen RGBA surface drawn by SDL's software renderer, only when asked.
+class HeadlessFrame : public PlatformWindow {
+public:
+    // A frame of `width` x `height` pixels; empty (and a log line) when SDL cannot make one.
+    static std::unique_ptr<HeadlessFrame> create(int width, int height);
+    ~HeadlessFrame() override;
+
+    const FrameLayout& getLayout() const override { return _layout; }
+    bool processEvents() override { return true; }
+    void drawFrame() override;
+    // Draws the running scene and writes the frame as PNG.
+    bool saveScreenshot(const std::string& path);
+    SDL_Surface* getSurface() const { return _surface; }
+
+private:
+    HeadlessFrame() = default;
+
+    SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _sdlRenderer = nullptr;
+    std::unique_ptr<Renderer> _renderer;
+    FrameLayout _layout;
+};
+
+}  // namespace eng

@@ -1,0 +1,459 @@
+#include "engine/Image.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace eng {
+
+namespace {
+
+std::atomic<bool> gPVRPremultiplied{false};
+
+constexpr uint8_t kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint32_t kPVR3Version = 0x03525650;  // "PVR\3" read little-endian
+constexpr uint32_t kPVR3FlagPremultiplied = 0x02;
+constexpr size_t kPVR3HeaderSize = 52;
+constexpr uint32_t kPVR2Tag = 0x21525650;  // "PVR!"
+constexpr size_t kPVR2HeaderSize = 52;
+constexpr size_t kCCZHeaderSize = 16;
+// The largest PVR a CCZ may unpack to: a full-size RGBA8 picture plus room for its header and metadata.
+constexpr size_t kMaxUnpackedBytes = size_t(Image::kMaxDimension) * Image::kMaxDimension * 4 + 1024 * 1024;
+
+uint32_t readLE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t readBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]); }
+uint16_t readBE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+// Widens an n-bit channel to 8 bits so that the largest value maps to 255.
+uint8_t widen(uint32_t v, unsigned bits) {
+    if (bits == 0) {
+        return 0;
+    }
+    if (bits >= 8) {
+        return uint8_t(v >> (bits - 8));
+    }
+    uint32_t max = (1u << bits) - 1;
+    return uint8_t((v * 255 + max / 2) / max);
+}
+
+// An uncompressed pixel layout: up to four named channels with their bit widths, first channel first.
+struct ChannelLayout {
+    char names[4] = {0, 0, 0, 0};
+    unsigned bits[4] = {0, 0, 0, 0};
+    unsigned count = 0;
+    unsigned totalBits = 0;
+};
+
+bool checkDimensions(uint32_t width, uint32_t height, const std::string& sourceName) {
+    if (width == 0 || height == 0) {
+        log("Image: %s: empty picture (%u x %u)", sourceName.c_str(), width, height);
+        return false;
+    }
+    if (width > uint32_t(Image::kMaxDimension) || height > uint32_t(Image::kMaxDimension)) {
+        log("Image: %s: %u x %u pixels is larger than the %d x %d limit", sourceName.c_str(), width, height,
+            Image::kMaxDimension, Image::kMaxDimension);
+        return false;
+    }
+    return true;
+}
+
+// Expands pixels of `layout` to RGBA8. Channels of 8 bits each lie in memory in their order; smaller
+// ones are packed into one little-endian 16-bit word with the first channel in the highest bits.
+bool expandToRGBA(const uint8_t* src, size_t srcSize, uint32_t width, uint32_t height, const ChannelLayout& layout,
+                  std::vector<uint8_t>& out, const std::string& sourceName) {
+    bool bytewise = true;
+    for (unsigned c = 0; c < layout.count; ++c) {
+        if (layout.bits[c] != 8) {
+            bytewise = false;
+        }
+    }
+    if (layout.count == 0 || !(bytewise || layout.totalBits == 16)) {
+        log("Image: %s: unsupported pixel layout (%u channels, %u bits)", sourceName.c_str(), layout.count,
+            layout.totalBits);
+        return false;
+    }
+    for (unsigned c = 0; c < layout.count; ++c) {
+        if (std::strchr("rgbali", layout.names[c]) == nullptr) {
+            log("Image: %s: unsupported channel '%c'", sourceName.c_str(), layout.names[c]);
+            return false;
+        }
+    }
+    const size_t bytesPerPixel = layout.totalBits / 8;
+    const size_t pixels = size_t(width) * height;
+    if (srcSize / bytesPerPixel < pixels) {
+        log("Image: %s: pixel data is cut short (%zu bytes for %u x %u)", sourceName.c_str(), srcSize, width, height);
+        return false;
+    }
+    if (bytewise && layout.count == 4 && std::memcmp(layout.names, "rgba", 4) == 0) {
+        out.assign(src, src + pixels * 4);  // already what we hold: the common case of the game's sheets
+        return true;
+    }
+    out.assign(pixels * 4, 0);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = src + i * bytesPerPixel;
+        uint8_t value[4];
+        if (bytewise) {
+            for (unsigned c = 0; c < layout.count; ++c) {
+                value[c] = p[c];
+            }
+        } else {
+            uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8;
+            unsigned shift = 16;
+            for (unsigned c = 0; c < layout.count; ++c) {
+                shift -= layout.bits[c];
+                value[c] = widen((word >> shift) & ((1u << layout.bits[c]) - 1), layout.bits[c]);
+            }
+        }
+        uint8_t rgba[4] = {0, 0, 0, 255};
+        for (unsigned c = 0; c < layout.count; ++c) {
+            switch (layout.names[c]) {
+                case 'r': rgba[0] = value[c]; break;
+                case 'g': rgba[1] = value[c]; break;
+                case 'b': rgba[2] = value[c]; break;
+                case 'a': rgba[3] = value[c]; break;
+                default: rgba[0] = rgba[1] = rgba[2] = value[c]; break;  // luminance or intensity
+            }
+        }
+        std::memcpy(&out[i * 4], rgba, 4);
+    }
+    return true;
+}
+
+ChannelLayout makeLayout(const char* names, std::initializer_list<unsigned> bits) {
+    ChannelLayout l;
+    for (unsigned b : bits) {
+        l.names[l.count] = names[l.count];
+        l.bits[l.count] = b;
+        l.totalBits += b;
+        ++l.count;
+    }
+    return l;
+}
+
+}  // namespace
+
+void Image::setPVRImagesHavePremultipliedAlpha(bool premultiplied) { gPVRPremultiplied = premultiplied; }
+bool Image::getPVRImagesHavePremultipliedAlpha() { return gPVRPremultiplied; }
+
+Image::Format Image::detectFormat(const uint8_t* data, size_t size) {
+    if (data == nullptr) {
+        return Format::Unknown;
+    }
+    if (size >= 8 && std::memcmp(data, kPNGSignature, 8) == 0) {
+        return Format::PNG;
+    }
+    if (size >= 4 && std::memcmp(data, "CCZ!", 4) == 0) {
+        return Format::CCZ;
+    }
+    if (size >= 4 && readLE32(data) == kPVR3Version) {
+        return Format::PVR;
+    }
+    if (size >= kPVR2HeaderSize && readLE32(data + 44) == kPVR2Tag) {
+        return Format::PVR;
+    }
+    return Format::Unknown;
+}
+
+bool Image::initWithImageData(const uint8_t* data, size_t size, const std::string& sourceName) {
+    *this = Image();
+    if (data == nullptr || size == 0) {
+        log("Image: %s: no data", sourceName.c_str());
+        return false;
+    }
+    if (size > kMaxInputBytes) {
+        log("Image: %s: %zu bytes is more than the %zu byte limit", sourceName.c_str(), size, kMaxInputBytes);
+        return false;
+    }
+    bool ok = false;
+    switch (detectFormat(data, size)) {
+        case Format::PNG: ok = decodePNG(data, size, sourceName); break;
+        case Format::PVR: ok = decodePVR(data, size, sourceName); break;
+        case Format::CCZ: ok = decodeCCZ(data, size, sourceName); break;
+        case Format::Unknown: log("Image: %s: unknown picture format", sourceName.c_str()); break;
+    }
+    if (!ok) {
+        *this = Image();
+    }
+    return ok;
+}
+
+bool Image::initWithImageFile(const std::string& filename) {
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    if (fullPath.empty()) {
+        log("Image: %s: file not found", filename.c_str());
+        *this = Image();
+        return false;
+    }
+    std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
+    return initWithImageData(bytes.data(), bytes.size(), filename);
+}
+
+bool Image::initWithRGBA(std::vector<uint8_t> pixels, int width, int height, bool premultiplied) {
+    *this = Image();
+    if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension ||
+        pixels.size() != size_t(width) * size_t(height) * 4) {
+        log("Image: %d x %d pixels do not match %zu bytes", width, height, pixels.size());
+        return false;
+    }
+    _pixels = std::move(pixels);
+    _width = width;
+    _height = height;
+    _premultiplied = premultiplied;
+    return true;
+}
+
+std::vector<uint8_t> Image::takeData() {
+    std::vector<uint8_t> out = std::move(_pixels);
+    *this = Image();
+    return out;
+}
+
+bool Image::decodePNG(const uint8_t* data, size_t size, const std::string& sourceName) {
+    // The simplified libpng interface reports errors through its own jump buffer, so no longjmp
+    // crosses our frames.
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
+        log("Image: %s: bad PNG (%s)", sourceName.c_str(), image.message);
+        png_image_free(&image);
+        return false;
+    }
+    if (!checkDimensions(image.width, image.height, sourceName)) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    // Without a gAMA or sRGB chunk libpng would take 16-bit samples as linear light and brighten them;
+    // pictures are made in sRGB like every 8-bit one.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        log("Image: %s: bad PNG (%s)", sourceName.c_str(), image.message);
+        png_image_free(&image);
+        return false;
+    }
+    _pixels = std::move(pixels);
+    _width = int(image.width);
+    _height = int(image.height);
+    _premultiplied = false;
+    _format = Format::PNG;
+    return true;
+}
+
+bool Image::decodePVR(const uint8_t* data, size_t size, const std::string& sourceName) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    size_t dataOffset = 0;
+    ChannelLayout layout;
+    bool premultiplied = gPVRPremultiplied;
+
+    if (size >= kPVR3HeaderSize && readLE32(data) == kPVR3Version) {
+        uint32_t flags = readLE32(data + 4);
+        uint32_t formatLow = readLE32(data + 8);
+        uint32_t formatHigh = readLE32(data + 12);
+        height = readLE32(data + 24);
+        width = readLE32(data + 28);
+        uint32_t depth = readLE32(data + 32);
+        uint32_t metaSize = readLE32(data + 48);
+        if (formatHigh == 0) {
+            log("Image: %s: compressed PVR pixel format %u is not supported", sourceName.c_str(), formatLow);
+            return false;
+        }
+        if (depth > 1) {
+            log("Image: %s: PVR volume textures are not supported", sourceName.c_str());
+            return false;
+        }
+        // Four channel names in the low word, their bit widths in the high word, first channel first.
+        for (unsigned c = 0; c < 4; ++c) {
+            char name = char((formatLow >> (8 * c)) & 0xFF);
+            unsigned bits = (formatHigh >> (8 * c)) & 0xFF;
+            if (name == 0 && bits == 0) {
+                break;
+            }
+            if (bits == 0 || bits > 8) {
+                log("Image: %s: unsupported PVR channel width %u", sourceName.c_str(), bits);
+                return false;
+            }
+            layout.names[layout.count] = name;
+            layout.bits[layout.count] = bits;
+            layout.totalBits += bits;
+            ++layout.count;
+        }
+        if (metaSize > size - kPVR3HeaderSize) {
+            log("Image: %s: PVR metadata runs past the end of the file", sourceName.c_str());
+            return false;
+        }
+        dataOffset = kPVR3HeaderSize + metaSize;
+        premultiplied = premultiplied || (flags & kPVR3FlagPremultiplied) != 0;
+    } else if (size >= kPVR2HeaderSize && readLE32(data + 44) == kPVR2Tag) {
+        uint32_t headerLength = readLE32(data);
+        height = readLE32(data + 4);
+        width = readLE32(data + 8);
+        uint32_t pixelFormat = readLE32(data + 16) & 0xFF;
+        if (headerLength != kPVR2HeaderSize) {
+            log("Image: %s: PVR v2 header length %u is wrong", sourceName.c_str(), headerLength);
+            return false;
+        }
+        switch (pixelFormat) {
+            case 0x10: layout = makeLayout("rgba", {4, 4, 4, 4}); break;
+            case 0x11: layout = makeLayout("rgba", {5, 5, 5, 1}); break;
+            case 0x12: layout = makeLayout("rgba", {8, 8, 8, 8}); break;
+            case 0x13: layout = makeLayout("rgb", {5, 6, 5}); break;
+            case 0x15: layout = makeLayout("rgb", {8, 8, 8}); break;
+            case 0x16: layout = makeLayout("a", {8}); break;
+            case 0x17: layout = makeLayout("l", {8}); break;
+            case 0x18: layout = makeLayout("la", {8, 8}); break;
+            case 0x1A: layout = makeLayout("bgra", {8, 8, 8, 8}); break;
+            default:
+                log("Image: %s: PVR v2 pixel format 0x%02x is not supported", sourceName.c_str(), pixelFormat);
+                return false;
+        }
+        dataOffset = kPVR2HeaderSize;
+    } else {
+        log("Image: %s: not a PVR file", sourceName.c_str());
+        return false;
+    }
+
+    if (!checkDimensions(width, height, sourceName)) {
+        return false;
+    }
+    std::vector<uint8_t> pixels;
+    if (!expandToRGBA(data + dataOffset, size - dataOffset, width, height, layout, pixels, sourceName)) {
+        return false;
+    }
+    _pixels = std::move(pixels);
+    _width = int(width);
+    _height = int(height);
+    _premultiplied = premultiplied;
+    _format = Format::PVR;
+    return true;
+}
+
+bool Image::decodeCCZ(const uint8_t* data, size_t size, const std::string& sourceName) {
+    if (size < kCCZHeaderSize) {
+        log("Image: %s: CCZ header is cut short", sourceName.c_str());
+        return false;
+    }
+    uint16_t compression = readBE16(data + 4);
+    uint32_t unpackedSize = readBE32(data + 12);
+    if (compression != 0) {
+        log("Image: %s: CCZ compression type %u is not supported", sourceName.c_str(), compression);
+        return false;
+    }
+    if (unpackedSize == 0 || unpackedSize > kMaxUnpackedBytes) {
+        log("Image: %s: CCZ unpacked size %u is outside the limit", sourceName.c_str(), unpackedSize);
+        return false;
+    }
+    // Only the header first: a picture above the caps is refused before the rest is inflated.
+    std::vector<uint8_t> unpacked(std::min<size_t>(unpackedSize, kPVR3HeaderSize));
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit(&z) != Z_OK) {
+        log("Image: %s: cannot start zlib", sourceName.c_str());
+        return false;
+    }
+    z.next_in = const_cast<Bytef*>(data + kCCZHeaderSize);
+    z.avail_in = uInt(size - kCCZHeaderSize);
+    z.next_out = unpacked.data();
+    z.avail_out = uInt(unpacked.size());
+    int rc = inflate(&z, Z_SYNC_FLUSH);
+    bool headerOk = rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR;
+    if (headerOk && z.total_out >= 4) {
+        const uint8_t* head = unpacked.data();
+        uint32_t w = 0;
+        uint32_t h = 0;
+        if (readLE32(head) == kPVR3Version && z.total_out >= kPVR3HeaderSize) {
+            h = readLE32(head + 24);
+            w = readLE32(head + 28);
+        } else if (z.total_out >= kPVR2HeaderSize && readLE32(head + 44) == kPVR2Tag) {
+            h = readLE32(head + 4);
+            w = readLE32(head + 8);
+        }
+        if ((w != 0 || h != 0) && !checkDimensions(w, h, sourceName)) {
+            inflateEnd(&z);
+            return false;
+        }
+    }
+    if (rc != Z_STREAM_END && headerOk) {
+        unpacked.resize(unpackedSize);
+        z.next_out = unpacked.data() + z.total_out;
+        z.avail_out = uInt(unpackedSize - z.total_out);
+        rc = inflate(&z, Z_FINISH);
+    }
+    size_t produced = z.total_out;
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) {
+        log("Image: %s: CCZ data is corrupt (zlib %d)", sourceName.c_str(), rc);
+        return false;
+    }
+    if (produced != unpackedSize) {
+        log("Image: %s: CCZ unpacked to %zu bytes, the header says %u", sourceName.c_str(), produced, unpackedSize);
+        return false;
+    }
+    if (detectFormat(unpacked.data(), unpacked.size()) != Format::PVR) {
+        log("Image: %s: CCZ does not hold a PVR picture", sourceName.c_str());
+        return false;
+    }
+    if (!decodePVR(unpacked.data(), unpacked.size(), sourceName)) {
+        return false;
+    }
+    _format = Format::CCZ;
+    return true;
+}
+
+std::vector<uint8_t> Image::encodePNG(const uint8_t* rgba, int width, int height) {
+    std::vector<uint8_t> out;
+    if (rgba == nullptr || width <= 0 || height <= 0) {
+        return out;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba, 0, nullptr)) {
+        log("Image: cannot encode PNG (%s)", image.message);
+        return out;
+    }
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba, 0, nullptr)) {
+        log("Image: cannot encode PNG (%s)", image.message);
+        out.clear();
+        return out;
+    }
+    out.resize(size);
+    return out;
+}
+
+bool Image::saveToPNG(const std::string& fullPath) const {
+    if (!isValid()) {
+        log("Image: %s: nothing to save", fullPath.c_str());
+        return false;
+    }
+    std::vector<uint8_t> bytes = encodePNG(_pixels.data(), _width, _height);
+    if (bytes.empty()) {
+        return false;
+    }
+    FILE* f = std::fopen(fullPath.c_str(), "wb");
+    if (!f) {
+        log("Image: %s: cannot open for writing", fullPath.c_str());
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        log("Image: %s: write failed", fullPath.c_str());
+    }
+    return ok;
+}
+
+}  // namespace eng

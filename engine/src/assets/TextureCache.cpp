@@ -1,0 +1,234 @@
+#include "engine/TextureCache.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/Scheduler.h"
+#include "engine/Texture2D.h"
+
+namespace eng {
+
+struct TextureCache::Impl {
+    std::map<std::string, RefPtr<Texture2D>> textures;  // by full path
+
+    // Main thread: callbacks waiting for each file being decoded.
+    std::map<std::string, std::vector<std::function<void(Texture2D*)>>> waiting;
+    size_t pending = 0;  // requests not yet delivered (including already cached ones)
+
+    // Shared with the worker.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::pair<std::string, std::string>> jobs;  // full path, name for log lines
+    bool quit = false;
+    std::thread worker;
+    // Bumped by waitForQuit so that results of an earlier worker are dropped.
+    uint64_t generation = 0;
+
+    void workerLoop();
+    void deliver(const std::string& fullPath, std::shared_ptr<Image> image, uint64_t generation);
+};
+
+// Stops the worker when the program ends; the cache itself lives on, as textures may still be held.
+struct TextureCacheExitGuard {
+    ~TextureCacheExitGuard() { TextureCache::getInstance()->waitForQuit(); }
+};
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache* instance = new TextureCache();
+    static TextureCacheExitGuard guard;
+    return instance;
+}
+
+TextureCache::TextureCache() : _impl(std::make_unique<Impl>()) {}
+TextureCache::~TextureCache() { waitForQuit(); }
+
+RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    if (fullPath.empty()) {
+        log("TextureCache: %s: file not found", filename.c_str());
+        return nullptr;
+    }
+    auto it = _impl->textures.find(fullPath);
+    if (it != _impl->textures.end()) {
+        return it->second;
+    }
+    std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
+    Image image;
+    if (!image.initWithImageData(bytes.data(), bytes.size(), filename)) {
+        return nullptr;
+    }
+    return addImage(std::move(image), fullPath);
+}
+
+RefPtr<Texture2D> TextureCache::addImage(Image&& image, const std::string& key) {
+    auto it = _impl->textures.find(key);
+    if (it != _impl->textures.end()) {
+        return it->second;
+    }
+    RefPtr<Texture2D> texture = Texture2D::createWithImage(std::move(image));
+    if (!texture) {
+        log("TextureCache: %s: no texture made", key.c_str());
+        return nullptr;
+    }
+    texture->setPath(key);
+    _impl->textures[key] = texture;
+    return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& filename, std::function<void(Texture2D*)> callback) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    if (fullPath.empty()) {
+        log("TextureCache: %s: file not found", filename.c_str());
+        return;
+    }
+    auto cached = _impl->textures.find(fullPath);
+    if (cached != _impl->textures.end()) {
+        ++_impl->pending;
+        RefPtr<Texture2D> texture = cached->second;
+        scheduler->performFunctionInMainThread([this, texture, callback = std::move(callback)]() {
+            --_impl->pending;
+            if (callback) {
+                callback(texture.get());
+            }
+        });
+        return;
+    }
+    ++_impl->pending;
+    auto& waiters = _impl->waiting[fullPath];
+    waiters.push_back(std::move(callback));
+    if (waiters.size() > 1) {
+        return;  // the file is already being decoded
+    }
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    _impl->quit = false;
+    _impl->jobs.emplace_back(fullPath, filename);
+    if (!_impl->worker.joinable()) {
+        _impl->worker = std::thread([impl = _impl.get()] { impl->workerLoop(); });
+    }
+    _impl->wake.notify_one();
+}
+
+void TextureCache::Impl::workerLoop() {
+    std::unique_lock<std::mutex> lock(mutex);
+    uint64_t myGeneration = generation;
+    while (true) {
+        wake.wait(lock, [this] { return quit || !jobs.empty(); });
+        if (quit) {
+            return;
+        }
+        auto [fullPath, name] = std::move(jobs.front());
+        jobs.pop_front();
+        lock.unlock();
+        // File reading and decoding touch no shared state; only the result goes back to the main thread.
+        auto image = std::make_shared<Image>();
+        std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
+        if (!image->initWithImageData(bytes.data(), bytes.size(), name)) {
+            image.reset();
+        }
+        Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [this, fullPath = fullPath, image, myGeneration]() { deliver(fullPath, image, myGeneration); });
+        lock.lock();
+    }
+}
+
+void TextureCache::Impl::deliver(const std::string& fullPath, std::shared_ptr<Image> image, uint64_t resultGeneration) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (resultGeneration != generation) {
+            return;  // the cache was stopped since; its waiters are gone
+        }
+    }
+    auto node = waiting.extract(fullPath);
+    if (node.empty()) {
+        return;
+    }
+    pending -= std::min(pending, node.mapped().size());
+    RefPtr<Texture2D> texture;
+    auto cached = textures.find(fullPath);
+    if (cached != textures.end()) {
+        texture = cached->second;  // loaded synchronously meanwhile
+    } else if (image) {
+        texture = Texture2D::createWithImage(std::move(*image));
+        if (texture) {
+            texture->setPath(fullPath);
+            textures[fullPath] = texture;
+        }
+    }
+    if (!texture) {
+        log("TextureCache: %s: asynchronous load failed", fullPath.c_str());
+        return;
+    }
+    for (auto& callback : node.mapped()) {
+        if (callback) {
+            callback(texture.get());
+        }
+    }
+}
+
+RefPtr<Texture2D> TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = _impl->textures.find(key);
+    if (it != _impl->textures.end()) {
+        return it->second;
+    }
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(key);
+    it = _impl->textures.find(fullPath);
+    return it != _impl->textures.end() ? it->second : nullptr;
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = _impl->textures.begin(); it != _impl->textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it = _impl->textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = _impl->textures.begin(); it != _impl->textures.end(); ++it) {
+        if (it->second.get() == texture) {
+            _impl->textures.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    if (_impl->textures.erase(key) == 0) {
+        _impl->textures.erase(FileUtils::getInstance()->fullPathForFilename(key));
+    }
+}
+
+void TextureCache::removeAllTextures() { _impl->textures.clear(); }
+
+size_t TextureCache::getTextureCount() const { return _impl->textures.size(); }
+
+size_t TextureCache::getPendingAsyncCount() const { return _impl->pending; }
+
+void TextureCache::waitForQuit() {
+    {
+        std::lock_guard<std::mutex> lock(_impl->mutex);
+        _impl->quit = true;
+        _impl->jobs.clear();
+        ++_impl->generation;
+        _impl->wake.notify_all();
+    }
+    if (_impl->worker.joinable()) {
+        _impl->worker.join();
+    }
+    _impl->waiting.clear();
+    _impl->pending = 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,91 @@
+#include "engine/RecordingSound.h"
+
+#include <cstdio>
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+
+namespace eng {
+
+std::vector<RecordingSound::Call> RecordingSound::callsOf(const std::string& op) const {
+    std::vector<Call> out;
+    for (const Call& c : _calls) {
+        if (c.op == op) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+RecordingSound::Call& RecordingSound::add(const char* op, const std::string& path) {
+    Call c;
+    c.t = Director::getInstance()->getTotalTime();
+    c.op = op;
+    c.path = path;
+    if (!path.empty()) {
+        c.ok = fileOk(path);
+    }
+    _calls.push_back(std::move(c));
+    return _calls.back();
+}
+
+bool RecordingSound::fileOk(const std::string& path) const {
+    if (!_checkFiles) {
+        return true;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        log("sound: cannot open %s (no such file or not readable)", path.c_str());
+        return false;
+    }
+    std::fclose(f);
+    return true;
+}
+
+bool RecordingSound::preloadMusic(const std::string& path) { return add("preloadMusic", path).ok; }
+
+bool RecordingSound::playMusic(const std::string& path, bool loop) {
+    Call& c = add("playMusic", path);
+    c.loop = loop;
+    _musicPlaying = c.ok;
+    return c.ok;
+}
+
+void RecordingSound::stopMusic(bool release) {
+    add("stopMusic").value = release ? 1.f : 0.f;
+    _musicPlaying = false;
+}
+
+void RecordingSound::pauseMusic() { add("pauseMusic"); }
+void RecordingSound::resumeMusic() { add("resumeMusic"); }
+void RecordingSound::setMusicVolume(float volume) { add("setMusicVolume").value = volume; }
+bool RecordingSound::preloadEffect(const std::string& path) { return add("preloadEffect", path).ok; }
+void RecordingSound::unloadEffect(const std::string& path) { add("unloadEffect", path).ok = true; }
+
+bool RecordingSound::playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan, float gain) {
+    Call& c = add("playEffect", path);
+    c.loop = loop;
+    c.pitch = pitch;
+    c.pan = pan;
+    c.gain = gain;
+    c.id = id;
+    if (c.ok) {
+        _playing.insert(id);
+    }
+    return c.ok;
+}
+
+void RecordingSound::stopEffect(uint32_t id) {
+    add("stopEffect").id = id;
+    _playing.erase(id);
+}
+
+void RecordingSound::stopAllEffects() {
+    add("stopAllEffects");
+    _playing.clear();
+}
+
+void RecordingSound::pauseAll() { add("pauseAll"); }
+void RecordingSound::resumeAll() { add("resumeAll"); }
+
+}  // namespace eng

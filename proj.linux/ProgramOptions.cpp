@@ -1,0 +1,178 @@
+#include "ProgramOptions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kLevels[] = {"balloon", "castle", "airplane", "space", "train", "robot", "dino", "boat"};
+
+bool parseSeconds(const std::string& s, double& out) {
+    if (s.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out) && out >= 0.0;
+}
+
+bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s[0])))) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return errno == 0 && end == s.c_str() + s.size() && out >= lo && out <= hi;
+}
+
+}  // namespace
+
+std::string programUsage() {
+    return "Usage: toyworkshop [options]\n"
+           "\n"
+           "Plays the game in a window, or headless (no window, fixed time step, as fast as the machine\n"
+           "allows, drawing only the frames a screenshot needs).\n"
+           "\n"
+           "  --headless            run without a window at a fixed step of 1/60 s\n"
+           "  --size WxH            frame size in pixels (default 600x800 windowed, 960x1280 headless)\n"
+           "  --small-screen        the platform answers that the screen is small\n"
+           "  --seed N              seed the random source (0..4294967295) so that a run replays\n"
+           "  --data-dir DIR        the writable folder (settings, analytics log)\n"
+           "  --resources DIR       the resource root (default: Resources beside the program)\n"
+           "  --message-host URL    the web host in front of the message picture's path (http:// or https://;\n"
+           "                        only a plain http:// host given here allows plain HTTP)\n"
+           "  --level NAME          start task 1 of that toy at once (balloon, castle, airplane, space,\n"
+           "                        train, robot, dino, boat)\n"
+           "  --touch-script FILE   touches to inject at given simulated times\n"
+           "  --event-log FILE      write what happened as JSON lines\n"
+           "  --screenshot T:FILE   write the frame as PNG at simulated time T seconds (repeatable)\n"
+           "  --quit-at T           stop at simulated time T seconds\n"
+           "  --help                show this text\n"
+           "\n"
+           "Touch script: one event a line, '#' starts a comment, times in simulated seconds, coordinates\n"
+           "in screen points (origin at the bottom-left of the visible area, y up):\n"
+           "  T down X Y   T move X Y   T up X Y   T cancel X Y\n"
+           "  T drag X1 Y1 X2 Y2 D      down, a move every frame for D seconds along the line, up\n"
+           "\n"
+           "A headless run without --quit-at stops after its last screenshot and scripted touch (after\n"
+           "10 s when it has neither). Bad options exit with status 2.\n";
+}
+
+bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& out, std::string& error) {
+    out = ProgramOptions{};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--headless") {
+            out.launch.headless = true;
+        } else if (a == "--small-screen") {
+            out.launch.smallScreen = true;
+        } else if (a == "--size") {
+            if (!value(v)) {
+                return false;
+            }
+            size_t x = v.find('x');
+            long long w = 0;
+            long long h = 0;
+            if (x == std::string::npos || !parseInt(v.substr(0, x), 16, 16384, w) ||
+                !parseInt(v.substr(x + 1), 16, 16384, h)) {
+                error = "--size wants WxH in pixels, each 16 to 16384 (e.g. 600x800), not '" + v + "'";
+                return false;
+            }
+            out.width = static_cast<int>(w);
+            out.height = static_cast<int>(h);
+        } else if (a == "--seed") {
+            long long n = 0;
+            if (!value(v)) {
+                return false;
+            }
+            if (!parseInt(v, 0, 4294967295LL, n)) {
+                error = "--seed wants a whole number 0..4294967295, not '" + v + "'";
+                return false;
+            }
+            out.launch.seeded = true;
+            out.launch.seed = static_cast<uint32_t>(n);
+        } else if (a == "--data-dir" || a == "--resources" || a == "--touch-script" || a == "--event-log") {
+            if (!value(v)) {
+                return false;
+            }
+            if (v.empty()) {
+                error = a + " wants a path, not an empty string";
+                return false;
+            }
+            (a == "--data-dir"       ? out.launch.dataDir
+             : a == "--resources"    ? out.launch.resourceDir
+             : a == "--touch-script" ? out.touchScript
+                                     : out.eventLog) = v;
+        } else if (a == "--message-host") {
+            if (!value(v)) {
+                return false;
+            }
+            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                error = "--message-host wants a URL starting with http:// or https://, not '" + v + "'";
+                return false;
+            }
+            out.launch.messageHost = v;
+            // Naming a plain http:// host on the command line is the one way to allow plain HTTP.
+            out.launch.allowPlainHttp = v.rfind("http://", 0) == 0;
+        } else if (a == "--level") {
+            if (!value(v)) {
+                return false;
+            }
+            if (std::find(std::begin(kLevels), std::end(kLevels), v) == std::end(kLevels)) {
+                error = "--level wants one of balloon, castle, airplane, space, train, robot, dino, boat, not '" + v + "'";
+                return false;
+            }
+            out.launch.level = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) {
+                return false;
+            }
+            size_t colon = v.find(':');
+            ScreenshotRequest shot;
+            if (colon == std::string::npos || !parseSeconds(v.substr(0, colon), shot.time) || colon + 1 >= v.size()) {
+                error = "--screenshot wants T:FILE with T in seconds >= 0 (e.g. 2.5:shot.png), not '" + v + "'";
+                return false;
+            }
+            shot.file = v.substr(colon + 1);
+            out.screenshots.push_back(shot);
+        } else if (a == "--quit-at") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!parseSeconds(v, out.quitAt)) {
+                error = "--quit-at wants a time in seconds >= 0, not '" + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    std::stable_sort(out.screenshots.begin(), out.screenshots.end(),
+                     [](const ScreenshotRequest& x, const ScreenshotRequest& y) { return x.time < y.time; });
+    if (out.width == 0) {
+        out.width = out.launch.headless ? 960 : 600;
+        out.height = out.launch.headless ? 1280 : 800;
+    }
+    return true;
+}
+
+}  // namespace eng

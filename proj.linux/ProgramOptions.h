@@ -1,0 +1,32 @@
+// The program's command line (see USAGE.md).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "PlatformWindow.h"
+
+namespace eng {
+
+struct ScreenshotRequest {
+    double time = 0.0;  // simulated seconds
+    std::string file;
+};
+
+struct ProgramOptions {
+    LaunchOptions launch;
+    int width = 0;  // 0: the default for the mode (600x800 windowed, 960x1280 headless)
+    int height = 0;
+    std::string touchScript;
+    std::string eventLog;
+    std::vector<ScreenshotRequest> screenshots;
+    double quitAt = -1.0;  // < 0: not given
+    bool help = false;
+};
+
+// Parses the arguments after the program name. False with `error` set to a message for the user.
+bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& out, std::string& error);
+// The --help text.
+std::string programUsage();
+
+}  // namespace eng

@@ -1,0 +1,219 @@
+// The desktop program: plays the game side it was linked with in a window, or headless with touch
+// scripts, screenshots and an event log (see USAGE.md).
+#include <SDL.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EventLogFile.h"
+#include "PlatformWindow.h"
+#include "ProgramOptions.h"
+#include "SdlWindow.h"
+#include "TouchScript.h"
+#include "CurlHttp.h"
+#include "SdlSound.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
+#include "engine/InputQueue.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Settings.h"
+#include "engine/SoundPlayer.h"
+#include "engine/TextureCache.h"
+
+namespace {
+
+using namespace eng;
+
+constexpr const char* kTitle = "My Game";
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "toyworkshop: %s\nTry 'toyworkshop --help'.\n", message.c_str());
+    return 2;
+}
+
+void injectTouch(ScriptedPhase phase, const Vec2& at) {
+    static constexpr InputEvent::Type kTypes[] = {InputEvent::Type::Down, InputEvent::Type::Move,
+                                                  InputEvent::Type::Up, InputEvent::Type::Cancel};
+    Director::getInstance()->getInputQueue()->push(kTypes[static_cast<int>(phase)], at);
+}
+
+std::string defaultResourceDir() {
+    std::string dir;
+    if (char* base = SDL_GetBasePath()) {
+        dir = std::string(base) + "Resources";
+        SDL_free(base);
+    }
+    return dir.empty() ? "Resources" : dir;
+}
+
+std::string defaultDataDir() {
+    std::string dir;
+    if (char* pref = SDL_GetPrefPath(nullptr, "toyworkshop")) {
+        dir = pref;
+        SDL_free(pref);
+    }
+    return dir.empty() ? "." : dir;
+}
+
+void setUpServices(LaunchOptions& launch) {
+    if (launch.resourceDir.empty()) {
+        launch.resourceDir = defaultResourceDir();
+    }
+    if (launch.dataDir.empty()) {
+        launch.dataDir = defaultDataDir();
+    }
+    if (launch.seeded) {
+        seedRandom(launch.seed);
+    }
+    FileUtils::getInstance()->setResourceRoot(launch.resourceDir);
+    FileUtils::getInstance()->setWritablePath(launch.dataDir);
+    Settings::getInstance()->openInFolder(FileUtils::getInstance()->getWritablePath());
+    // Headless runs keep the recording sound backend: the event log shows what would have played.
+    if (!launch.headless) {
+        if (auto sound = createSdlSound()) {
+            SoundPlayer::getInstance()->setBackend(std::move(sound));
+        }
+    }
+    HttpClient::getInstance()->setTransport(createCurlHttp());
+    HttpClient::getInstance()->setAllowPlainHttp(launch.allowPlainHttp);
+    setLaunchOptions(launch);
+}
+
+// No worker thread may outlive the program's scenes.
+void shutDownServices() {
+    HttpClient::getInstance()->shutdown();
+    TextureCache::getInstance()->waitForQuit();
+}
+
+// Headless: a fixed step, as fast as the machine goes; frames are drawn only for screenshots.
+int runHeadless(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationDelegate& app) {
+    auto frame = HeadlessFrame::create(o.width, o.height);
+    if (!frame) {
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    const double step = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60.0;
+    if (!app.applicationDidFinishLaunching()) {
+        log("toyworkshop: the game did not start");
+        return 1;
+    }
+    double end = o.quitAt;
+    if (end < 0) {
+        end = o.screenshots.empty() ? 0.0 : o.screenshots.back().time;
+        end = std::max(end, script.endTime());
+        if (o.screenshots.empty() && script.finished()) {
+            end = 10.0;
+        }
+    }
+    size_t nextShot = 0;
+    uint64_t frames = 0;
+    int failures = 0;
+    for (;;) {
+        double now = static_cast<double>(frames) * step;
+        while (nextShot < o.screenshots.size() && o.screenshots[nextShot].time <= now + 1e-9) {
+            if (!frame->saveScreenshot(o.screenshots[nextShot].file)) {
+                ++failures;
+            }
+            ++nextShot;
+        }
+        if (now >= end - 1e-9) {
+            break;
+        }
+        script.playUntil(now, [](const ScriptedTouch& t) {
+            recordScriptedTouch(t);
+            injectTouch(t.phase, t.location);
+        });
+        director->tick(static_cast<float>(step));
+        ++frames;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int runWindowed(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationDelegate& app) {
+    SdlWindow::Callbacks callbacks;
+    callbacks.touch = [](ScriptedPhase phase, Vec2 at) { injectTouch(phase, at); };
+    callbacks.background = [&app] { app.applicationDidEnterBackground(); };
+    callbacks.foreground = [&app] { app.applicationWillEnterForeground(); };
+    auto window = SdlWindow::create(kTitle, o.width, o.height, std::move(callbacks));
+    if (!window) {
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    if (!app.applicationDidFinishLaunching()) {
+        log("toyworkshop: the game did not start");
+        return 1;
+    }
+    size_t nextShot = 0;
+    while (window->processEvents()) {
+        const double step = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60.0;
+        // Simulated time drives scripts, screenshots and the quit time in a window too, so a script
+        // behaves the same here as headless.
+        double now = director->getTotalTime();
+        while (nextShot < o.screenshots.size() && o.screenshots[nextShot].time <= now + 1e-9) {
+            window->saveScreenshot(o.screenshots[nextShot++].file);
+        }
+        if (o.quitAt >= 0 && now >= o.quitAt - 1e-9) {
+            break;
+        }
+        script.playUntil(now, [](const ScriptedTouch& t) {
+            recordScriptedTouch(t);
+            injectTouch(t.phase, t.location);
+        });
+        if (director->isAnimating()) {
+            director->tick(static_cast<float>(step));
+            window->drawFrame();
+        }
+        window->waitForNextFrame(step);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ProgramOptions options;
+    std::string error;
+    if (!parseProgramOptions(args, options, error)) {
+        return usageError(error);
+    }
+    if (options.help) {
+        std::fputs(programUsage().c_str(), stdout);
+        return 0;
+    }
+
+    TouchScriptPlayer script;
+    if (!options.touchScript.empty()) {
+        std::ifstream in(options.touchScript, std::ios::binary);
+        if (!in) {
+            return usageError("cannot read the touch script " + options.touchScript);
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::vector<ScriptedTouch> touches;
+        if (!parseTouchScript(text.str(), Director::getInstance()->getAnimationInterval(), touches, error)) {
+            return usageError("touch script " + options.touchScript + " " + error);
+        }
+        script = TouchScriptPlayer(std::move(touches));
+    }
+    if (!options.eventLog.empty() && !openEventLogFile(options.eventLog)) {
+        return usageError("cannot write the event log " + options.eventLog);
+    }
+
+    setUpServices(options.launch);
+    int status = 0;
+    {
+        std::unique_ptr<ApplicationDelegate> app = createApplicationDelegate();
+        status = options.launch.headless ? runHeadless(options, script, *app) : runWindowed(options, script, *app);
+        Director::getInstance()->reset();  // scenes go before the game side and the log
+    }
+    shutDownServices();
+    closeEventLogFile();
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,237 @@
+"""The content builder: packing, textures, determinism, incremental builds, toy description errors."""
+
+import contextlib
+import io
+import os
+import plistlib
+import struct
+import sys
+import tempfile
+import unittest
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "content"))
+
+import numpy as np  # noqa: E402
+from PIL import Image  # noqa: E402
+
+import build_content  # noqa: E402
+import sheetpack  # noqa: E402
+import toygen  # noqa: E402
+from toygen import Area, Delivery, Step, Toy  # noqa: E402
+
+
+def picture(w, h, box, colour=(200, 30, 40, 255)):
+    """A transparent picture with one opaque, non-uniform block, so turns and flips would show."""
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    x0, y0, x1, y1 = box
+    px = np.zeros((y1 - y0, x1 - x0, 4), dtype=np.uint8)
+    px[..., 0] = np.arange(x1 - x0)[None, :] % 256
+    px[..., 1] = np.arange(y1 - y0)[:, None] % 256
+    px[..., 2] = colour[2]
+    px[..., 3] = 255
+    px[0, 0, 3] = 128  # one half-transparent pixel at a corner
+    im.paste(Image.fromarray(px, "RGBA"), (x0, y0))
+    return im
+
+
+SVG = ('<svg xmlns="http://www.w3.org/2000/svg" width="%dpx" height="%dpx" viewBox="0 0 %d %d">'
+       '<rect x="10" y="12" width="%d" height="%d" fill="%s"/></svg>\n')
+
+
+def write_sources(root, colour="#C8102E"):
+    for sheet, frames, opts in (("Mini", {"wide": (300, 80), "tall": (60, 200), "dot": (40, 40)}, None),
+                                ("MiniPvr", {"sign": (200, 120)}, {"texture": "pvr.ccz"})):
+        d = os.path.join(root, "sheets", sheet)
+        os.makedirs(d)
+        for name, (w, h) in frames.items():
+            with open(os.path.join(d, name + ".svg"), "w") as fh:
+                fh.write(SVG % (w, h, w, h, w - 20, h - 24, colour))
+        if opts:
+            with open(os.path.join(d, "sheet.json"), "w") as fh:
+                fh.write('{"texture": "pvr.ccz"}')
+    os.makedirs(os.path.join(root, "images"))
+    with open(os.path.join(root, "images", "fire.svg"), "w") as fh:
+        fh.write(SVG % (64, 64, 64, 64, 30, 30, "#F4C542"))
+
+
+def tree(root):
+    out = {}
+    for dp, _, files in os.walk(root):
+        if ".cache" in dp:
+            continue
+        for f in files:
+            p = os.path.join(dp, f)
+            with open(p, "rb") as fh:
+                out[os.path.relpath(p, root)] = fh.read()
+    return out
+
+
+def quiet_build(src, out):
+    buf = io.StringIO()
+    with contextlib.redirect_stdout(buf):
+        rc = build_content.build(src, out, 2, sounds=False)
+    return rc, buf.getvalue()
+
+
+class PackerTest(unittest.TestCase):
+    def test_frames_come_back_exactly_from_both_texture_kinds(self):
+        images = {
+            "wide.png": picture(300, 90, (10, 20, 290, 70)),   # trimmed on every side
+            "tall.png": picture(50, 400, (0, 0, 50, 400)),     # nothing to trim
+            "odd.png": picture(33, 47, (3, 5, 30, 40)),
+            "empty.png": Image.new("RGBA", (20, 20), (0, 0, 0, 0)),
+        }
+        for kind in ("png", "pvr.ccz"):
+            with self.subTest(kind=kind), tempfile.TemporaryDirectory() as d:
+                files = sheetpack.build_sheet("S", images, texture=kind)
+                for fn, data in files.items():
+                    with open(os.path.join(d, fn), "wb") as fh:
+                        fh.write(data)
+                frames, meta = sheetpack.read_sheet(os.path.join(d, "S.plist"))
+                self.assertEqual(meta["format"], 2)
+                self.assertEqual(meta["textureFileName"], "S." + kind)
+                tex = sheetpack.load_texture(os.path.join(d, meta["textureFileName"]))
+                self.assertEqual("{%d,%d}" % tex.size, meta["size"])
+                self.assertTrue(any(f["rotated"] for f in frames.values()), "no frame was stored turned")
+                for name, im in images.items():
+                    back = np.asarray(sheetpack.frame_image(tex, frames[name])).astype(int)
+                    want = np.asarray(im).astype(int)
+                    self.assertEqual(back.shape, want.shape, name)
+                    self.assertTrue((back[..., 3] == want[..., 3]).all(), name)
+                    opaque = want[..., 3] == 255
+                    self.assertTrue((back[opaque] == want[opaque]).all(), name)
+
+    def test_offsets_and_source_rects_follow_the_trim(self):
+        files = sheetpack.build_sheet("S", {"a.png": picture(100, 60, (10, 20, 50, 60))})
+        f = plistlib.loads(files["S.plist"])["frames"]["a.png"]
+        self.assertEqual(f["sourceColorRect"], "{{10,20},{40,40}}")
+        self.assertEqual(f["sourceSize"], "{100,60}")
+        # trimmed centre (30, 40) against the picture's centre (50, 30), y up
+        self.assertEqual(f["offset"], "{-20,-10}")
+
+    def test_pvr_header_and_premultiplied_pixels(self):
+        im = Image.new("RGBA", (4, 2), (200, 100, 50, 128))
+        blob = sheetpack.pvr_ccz_bytes(im)
+        magic, ctype, version, _, length = struct.unpack(">4sHHII", blob[:16])
+        self.assertEqual((magic, ctype, version), (b"CCZ!", 0, 2))
+        raw = zlib.decompress(blob[16:])
+        self.assertEqual(len(raw), length)
+        ver, flags, fmt = struct.unpack("<IIQ", raw[:16])
+        self.assertEqual(ver, 0x03525650)
+        self.assertEqual(flags & 2, 2)
+        self.assertEqual(fmt.to_bytes(8, "little"), b"rgba\x08\x08\x08\x08")
+        h, w = struct.unpack("<II", raw[24:32])
+        self.assertEqual((w, h), (4, 2))
+        self.assertEqual(tuple(raw[52:56]), (100, 50, 25, 128))
+
+    def test_a_sheet_that_cannot_fit_names_itself(self):
+        with self.assertRaisesRegex(sheetpack.PackError, "Huge"):
+            sheetpack.build_sheet("Huge", {"a.png": Image.new("RGBA", (5000, 10), (1, 2, 3, 255))})
+
+
+class BuildTest(unittest.TestCase):
+    def test_builds_are_identical_and_a_second_build_writes_nothing(self):
+        with tempfile.TemporaryDirectory() as d:
+            src = os.path.join(d, "content")
+            write_sources(src)
+            a, b = os.path.join(d, "a"), os.path.join(d, "b")
+            self.assertEqual(quiet_build(src, a)[0], 0)
+            self.assertEqual(quiet_build(src, b)[0], 0)
+            ta, tb = tree(a), tree(b)
+            self.assertIn("sd/Mini.plist", ta)
+            self.assertIn("sd/MiniPvr.pvr.ccz", ta)
+            self.assertIn("sd/fire.png", ta)
+            self.assertEqual(ta, tb)
+            stamps = {p: os.stat(os.path.join(a, p)).st_mtime_ns for p in ta}
+            rc, log = quiet_build(src, a)
+            self.assertEqual(rc, 0)
+            self.assertIn("0 files written, 0 sheets rebuilt", log)
+            self.assertEqual(stamps, {p: os.stat(os.path.join(a, p)).st_mtime_ns for p in ta})
+
+    def test_a_changed_picture_rebuilds_only_its_sheet(self):
+        with tempfile.TemporaryDirectory() as d:
+            src = os.path.join(d, "content")
+            write_sources(src)
+            out = os.path.join(d, "out")
+            quiet_build(src, out)
+            before = tree(out)
+            with open(os.path.join(src, "sheets", "Mini", "dot.svg"), "w") as fh:
+                fh.write(SVG % (40, 40, 40, 40, 20, 16, "#1B5E20"))
+            rc, log = quiet_build(src, out)
+            self.assertEqual(rc, 0)
+            self.assertIn("1 sheets rebuilt", log)
+            after = tree(out)
+            changed = sorted(p for p in after if after[p] != before.get(p))
+            self.assertEqual(changed, ["sd/Mini.png"])
+
+    def test_missing_folders_are_skipped(self):
+        with tempfile.TemporaryDirectory() as d:
+            os.makedirs(os.path.join(d, "content"))
+            rc, log = quiet_build(os.path.join(d, "content"), os.path.join(d, "out"))
+            self.assertEqual(rc, 0)
+            for what in ("sheets skipped", "images skipped", "toys skipped"):
+                self.assertIn(what, log)
+
+
+def draw_box(a, look, w, h):
+    from toykit import BLUE, rrect
+    a.blob(rrect(5, 5, w - 10, h - 10, 8), BLUE)
+
+
+def small_toy(**changes):
+    t = Toy("mini", size=(300, 300), ground=300)
+    t.part("base", (50, 200, 200, 100), draw_box)
+    t.part("a", (50, 100, 100, 100), draw_box, kind="cube")
+    t.part("b", (150, 100, 100, 100), draw_box, kind="cube")
+    t.part("top", (100, 0, 100, 100), draw_box)
+    t.base = ["base"]
+    t.steps = [Step([Area(["a", "b"]), Area(["top"])],
+                    spots={"a": (100, 900), "b": (300, 900), "top": (800, 900)})]
+    t.first = ["base"]
+    t.deliveries = [Delivery(["a", "b", "top"], arm=3, anchor=(0.5, 0.9), hang=(480, 1000))]
+    for k, v in changes.items():
+        setattr(t, k, v)
+    return t
+
+
+class ToyDescriptionTest(unittest.TestCase):
+    def test_numbers_and_landing_points(self):
+        built = small_toy().build()
+        cfg = plistlib.loads(built.config)
+        step = cfg["task1"][0]
+        # one kind in an unordered area: one number, taken from the area's count
+        self.assertEqual(step["success_areas"][0]["accepted_items"], [1])
+        self.assertEqual(step["success_areas"][1]["accepted_items"], [2])
+        self.assertEqual(sorted(built.sheets["mini0"]), ["mini_1_1.png", "mini_1_2.png", "mini_1_target1.png"])
+        env = toygen.Env()
+        # part "a" has its centre at toy point (100, 150): the toy stands on the belt, centred
+        tp = step["success_areas"][0]["target_positions"][0]
+        self.assertAlmostEqual(tp["x"] * 960, 480 - 150 + 100, places=3)
+        self.assertAlmostEqual(tp["y"] * 1280 + env.offset, env.belt_top + 300 - 150, places=3)
+
+    def test_mistakes_in_a_description_are_reported(self):
+        cases = [
+            ("distinct parts in one unordered area", dict(steps=[Step([Area(["a", "top"])],
+                                                                     spots={"a": (1, 1), "top": (2, 2)})]),
+             "one kind"),
+            ("a part without a spot", dict(steps=[Step([Area(["a", "b"]), Area(["top"])], spots={"a": (1, 1)})]),
+             "no spot for part b"),
+            ("a part never placed", dict(steps=[Step([Area(["a", "b"])], spots={"a": (1, 1), "b": (2, 2)})]),
+             "never placed"),
+            ("an unknown part", dict(base=["nothing"]), "no part named nothing"),
+            ("task two misses a part", dict(deliveries=[Delivery(["a", "b"], 3, (0.5, 0.5), (1, 1))]),
+             "each once"),
+            ("several bases and a change of base",
+             dict(steps=[Step([Area(["a", "b"]), Area(["top"])], spots={"a": (1, 1), "b": (2, 2), "top": (3, 3)},
+                              bases=[["base"]], change_target="lit")]), "cannot change its base"),
+        ]
+        for what, changes, message in cases:
+            with self.subTest(what):
+                with self.assertRaisesRegex(toygen.BuildError, message):
+                    small_toy(**changes).build()
+
+
+if __name__ == "__main__":
+    unittest.main()

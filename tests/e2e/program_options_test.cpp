@@ -1,0 +1,129 @@
+// The program's command line and the touch-script format: good values land where the run reads
+// them, bad ones give a message that names the option or the line and the reason.
+#include <gtest/gtest.h>
+
+#include "ProgramOptions.h"
+#include "TouchScript.h"
+
+namespace eng {
+namespace {
+
+TEST(ProgramOptions, EveryOptionLands) {
+    ProgramOptions o;
+    std::string error;
+    ASSERT_TRUE(parseProgramOptions({"--headless", "--size", "720x1280", "--small-screen", "--seed", "4294967295",
+                                     "--data-dir", "/tmp/d", "--resources", "/tmp/r", "--message-host",
+                                     "https://example.test", "--level", "dino", "--touch-script", "t.txt",
+                                     "--event-log", "e.jsonl", "--screenshot", "6:b.png", "--screenshot", "2.5:a.png",
+                                     "--quit-at", "7"},
+                                    o, error))
+        << error;
+    EXPECT_TRUE(o.launch.headless);
+    EXPECT_TRUE(o.launch.smallScreen);
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 1280);
+    EXPECT_TRUE(o.launch.seeded);
+    EXPECT_EQ(o.launch.seed, 4294967295u);
+    EXPECT_EQ(o.launch.dataDir, "/tmp/d");
+    EXPECT_EQ(o.launch.resourceDir, "/tmp/r");
+    EXPECT_EQ(o.launch.messageHost, "https://example.test");
+    EXPECT_EQ(o.launch.level, "dino");
+    EXPECT_EQ(o.touchScript, "t.txt");
+    EXPECT_EQ(o.eventLog, "e.jsonl");
+    ASSERT_EQ(o.screenshots.size(), 2u);  // in time order
+    EXPECT_DOUBLE_EQ(o.screenshots[0].time, 2.5);
+    EXPECT_EQ(o.screenshots[0].file, "a.png");
+    EXPECT_EQ(o.screenshots[1].file, "b.png");
+    EXPECT_DOUBLE_EQ(o.quitAt, 7.0);
+}
+
+TEST(ProgramOptions, SizeDefaultsFollowTheMode) {
+    ProgramOptions o;
+    std::string error;
+    ASSERT_TRUE(parseProgramOptions({}, o, error));
+    EXPECT_EQ(o.width, 600);
+    EXPECT_EQ(o.height, 800);
+    EXPECT_FALSE(o.launch.seeded);
+    ASSERT_TRUE(parseProgramOptions({"--headless"}, o, error));
+    EXPECT_EQ(o.width, 960);
+    EXPECT_EQ(o.height, 1280);
+}
+
+TEST(ProgramOptions, BadValuesNameTheOption) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--size", "600"},          {"--size", "600x"},        {"--size", "0x800"},      {"--size", "-600x800"},
+        {"--size", "600x800x2"},    {"--seed", "-1"},          {"--seed", "4294967296"}, {"--seed", "12abc"},
+        {"--screenshot", "2"},      {"--screenshot", "x:a.png"}, {"--screenshot", "2:"}, {"--screenshot", "-1:a.png"},
+        {"--quit-at", "soon"},      {"--quit-at", "nan"},      {"--level", "ufo"},       {"--message-host", "ftp://x"},
+        {"--data-dir", ""},         {"--event-log"},           {"--frobnicate"},
+    };
+    for (const auto& args : bad) {
+        ProgramOptions o;
+        std::string error;
+        EXPECT_FALSE(parseProgramOptions(args, o, error)) << args[0];
+        EXPECT_NE(error.find(args[0]), std::string::npos) << error;
+    }
+}
+
+TEST(TouchScript, ParsesEventsAndExpandsDrags) {
+    std::vector<ScriptedTouch> t;
+    std::string error;
+    ASSERT_TRUE(parseTouchScript("# a comment\n"
+                                 "\n"
+                                 "1.5 up 10 20   # ends\n"
+                                 "0.5 down 10 20\n"
+                                 "2 drag 0 0 100 50 0.05\n"
+                                 "3 cancel -5 7.25\n",
+                                 0.01, t, error))
+        << error;
+    ASSERT_EQ(t.size(), 2u + 1 + 5 + 1 + 1);  // drag: down, 5 moves, up
+    EXPECT_EQ(t[0].phase, ScriptedPhase::Down);  // sorted by time
+    EXPECT_DOUBLE_EQ(t[0].time, 0.5);
+    EXPECT_EQ(t[1].phase, ScriptedPhase::Up);
+    EXPECT_EQ(t[2].phase, ScriptedPhase::Down);
+    EXPECT_EQ(t[2].location, Vec2(0, 0));
+    EXPECT_EQ(t[3].phase, ScriptedPhase::Move);
+    EXPECT_NEAR(t[3].time, 2.01, 1e-9);
+    EXPECT_TRUE(t[3].location.fuzzyEquals({20, 10}, 1e-4f));
+    EXPECT_TRUE(t[7].location.fuzzyEquals({100, 50}, 1e-4f));  // the last move reaches the end
+    EXPECT_EQ(t[8].phase, ScriptedPhase::Up);
+    EXPECT_NEAR(t[8].time, 2.05, 1e-9);
+    EXPECT_EQ(t[9].phase, ScriptedPhase::Cancel);
+    EXPECT_EQ(t[9].location, Vec2(-5, 7.25f));
+
+    TouchScriptPlayer player(t);
+    std::vector<ScriptedPhase> seen;
+    player.playUntil(1.0, [&](const ScriptedTouch& s) { seen.push_back(s.phase); });
+    EXPECT_EQ(seen.size(), 1u);
+    player.playUntil(2.0, [&](const ScriptedTouch& s) { seen.push_back(s.phase); });
+    EXPECT_EQ(seen.size(), 3u);  // the up at 1.5 and the drag's down at 2, each once
+    EXPECT_FALSE(player.finished());
+}
+
+TEST(TouchScript, BadLinesNameTheLineAndReason) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"0 down 1 2\n1 tap 3 4\n", "line 2: unknown event 'tap'"},
+        {"0 down 1\n", "line 1: 'down' takes 2 numbers, found 1"},
+        {"0 down 1 2 3\n", "line 1: 'down' takes 2 numbers, found 3"},
+        {"soon down 1 2\n", "line 1: the time 'soon'"},
+        {"-1 down 1 2\n", "line 1: the time '-1'"},
+        {"# c\n\n0 move 1 y\n", "line 3: 'y' is not a number"},
+        {"0 drag 0 0 1 1\n", "line 1: 'drag' takes 5 numbers, found 4"},
+        {"0 drag 0 0 1 1 -2\n", "line 1: a drag's duration"},
+        {"0 up inf 2\n", "line 1: 'inf' is not a number"},
+        {"2\n", "line 1: a time without an event"},
+    };
+    for (const Case& k : cases) {
+        std::vector<ScriptedTouch> t;
+        std::string error;
+        EXPECT_FALSE(parseTouchScript(k.text, 1.0 / 60, t, error)) << k.text;
+        EXPECT_EQ(error.rfind(k.expected, 0), 0u) << "got: " << error;
+        EXPECT_TRUE(t.empty());
+    }
+}
+
+}  // namespace
+}  // namespace eng

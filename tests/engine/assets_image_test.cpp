@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../fixtures/assets/AssetFixtures.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Texture2D.h"
+
+using namespace eng;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+const std::string kPngDir = std::string(GAME_FIXTURES_DIR) + "/assets/png/";
+
+Bytes readFixture(const std::string& name) { return FileUtils::readWholeFile(kPngDir + name); }
+
+Bytes rgbaOf(const Image& image) { return image.getData(); }
+
+struct PremultipliedSwitchGuard {
+    ~PremultipliedSwitchGuard() { Image::setPVRImagesHavePremultipliedAlpha(false); }
+};
+
+}  // namespace
+
+TEST(ImagePng, EveryColourTypeExpandsToStraightRGBA) {
+    const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255, 200, 100, 50, 64, 255, 255, 255, 255};
+    const Bytes rgb = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255, 200, 100, 50, 255, 255, 255, 255, 255};
+    const Bytes gray = {0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 255, 255, 255, 255, 255, 34, 34, 34, 255, 200, 200, 200, 255};
+    const Bytes graya = {0, 0, 0, 255, 85, 85, 85, 128, 170, 170, 170, 0, 255, 255, 255, 255, 34, 34, 34, 64, 200, 200, 200, 255};
+    const Bytes gray1 = {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255};
+    struct Case {
+        const char* file;
+        const Bytes& expected;
+    };
+    const Case cases[] = {{"rgba.png", rgba}, {"rgb.png", rgb},       {"gray.png", gray},    {"graya.png", graya},
+                          {"palette.png", rgba}, {"gray16.png", gray}, {"gray1.png", gray1}};
+    Image::setPVRImagesHavePremultipliedAlpha(true);  // must not touch PNG
+    PremultipliedSwitchGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Bytes file = readFixture(c.file);
+        ASSERT_FALSE(file.empty());
+        Image image;
+        ASSERT_TRUE(image.initWithImageData(file.data(), file.size(), c.file));
+        EXPECT_EQ(image.getWidth(), 3);
+        EXPECT_EQ(image.getHeight(), 2);
+        EXPECT_EQ(image.getFileFormat(), Image::Format::PNG);
+        EXPECT_FALSE(image.hasPremultipliedAlpha());
+        EXPECT_EQ(rgbaOf(image), c.expected);
+    }
+}
+
+TEST(ImagePng, EncodeThenDecodeGivesThePixelsBack) {
+    Bytes px = fixtures::patternRGBA(17, 9);
+    Bytes png = Image::encodePNG(px.data(), 17, 9);
+    Image image;
+    ASSERT_TRUE(image.initWithImageData(png.data(), png.size()));
+    EXPECT_EQ(image.getData(), px);
+
+    fixtures::ScratchDir dir("png");
+    std::string path = (dir.path() / "shot.png").string();
+    ASSERT_TRUE(image.saveToPNG(path));
+    Bytes back = FileUtils::readWholeFile(path);
+    Image again;
+    ASSERT_TRUE(again.initWithImageData(back.data(), back.size()));
+    EXPECT_EQ(again.getData(), px);
+}
+
+TEST(ImagePvr, ChannelLayoutsExpandToRGBA) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes expected;  // two pixels
+    };
+    const Case cases[] = {
+        {"v3 RGBA8888", fixtures::pvr3(2, 1, "rgba", {8, 8, 8, 8}, {1, 2, 3, 4, 5, 6, 7, 8}, false), {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"v3 BGRA8888", fixtures::pvr3(2, 1, "bgra", {8, 8, 8, 8}, {3, 2, 1, 4, 7, 6, 5, 8}, false), {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"v3 RGB888", fixtures::pvr3(2, 1, "rgb", {8, 8, 8}, {10, 20, 30, 40, 50, 60}, false),
+         {10, 20, 30, 255, 40, 50, 60, 255}},
+        // 16-bit words, little-endian, first channel in the top bits.
+        {"v3 RGBA4444", fixtures::pvr3(2, 1, "rgba", {4, 4, 4, 4}, {0x0F, 0xF8, 0x3C, 0x12}, false),
+         {255, 136, 0, 255, 17, 34, 51, 204}},
+        {"v3 RGB565", fixtures::pvr3(2, 1, "rgb", {5, 6, 5}, {0x00, 0xF8, 0xE0, 0x07}, false),
+         {255, 0, 0, 255, 0, 255, 0, 255}},
+        {"v3 RGBA5551", fixtures::pvr3(2, 1, "rgba", {5, 5, 5, 1}, {0x01, 0x00, 0x3E, 0x00}, false),
+         {0, 0, 0, 255, 0, 0, 255, 0}},
+        {"v3 LA88", fixtures::pvr3(2, 1, "la", {8, 8}, {100, 50, 7, 255}, false), {100, 100, 100, 50, 7, 7, 7, 255}},
+        {"v3 A8 with metadata", fixtures::pvr3(2, 1, "a", {8}, {9, 200}, false, 12), {0, 0, 0, 9, 0, 0, 0, 200}},
+        {"v2 RGBA8888", fixtures::pvr2(2, 1, 0x12, 32, {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"v2 RGBA4444", fixtures::pvr2(2, 1, 0x10, 16, {0x0F, 0xF8, 0x3C, 0x12}), {255, 136, 0, 255, 17, 34, 51, 204}},
+        {"v2 RGB565", fixtures::pvr2(2, 1, 0x13, 16, {0x00, 0xF8, 0xE0, 0x07}), {255, 0, 0, 255, 0, 255, 0, 255}},
+        {"v2 BGRA8888", fixtures::pvr2(2, 1, 0x1A, 32, {3, 2, 1, 4, 7, 6, 5, 8}), {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool wrapped : {false, true}) {
+            Bytes file = wrapped ? fixtures::ccz(c.file) : c.file;
+            Image image;
+            ASSERT_TRUE(image.initWithImageData(file.data(), file.size(), c.what));
+            EXPECT_EQ(image.getWidth(), 2);
+            EXPECT_EQ(image.getHeight(), 1);
+            EXPECT_EQ(image.getData(), c.expected);
+            EXPECT_EQ(image.getFileFormat(), wrapped ? Image::Format::CCZ : Image::Format::PVR);
+        }
+    }
+}
+
+TEST(ImagePvr, LargerPictureKeepsRowsTopToBottom) {
+    Bytes px = fixtures::patternRGBA(64, 33);
+    Bytes file = fixtures::ccz(fixtures::pvr3(64, 33, "rgba", {8, 8, 8, 8}, px, true));
+    Image image;
+    ASSERT_TRUE(image.initWithImageData(file.data(), file.size()));
+    EXPECT_EQ(image.getData(), px);
+}
+
+TEST(ImagePremultiplied, FileFlagOrStartUpSwitchForPvrNeverForPng) {
+    PremultipliedSwitchGuard guard;
+    const Bytes px = {200, 100, 50, 128};
+    const Bytes png = Image::encodePNG(px.data(), 1, 1);
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool globalSwitch;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"v3 flagged", fixtures::pvr3(1, 1, "rgba", {8, 8, 8, 8}, px, true), false, true},
+        {"v3 unflagged", fixtures::pvr3(1, 1, "rgba", {8, 8, 8, 8}, px, false), false, false},
+        {"v3 unflagged, switch on", fixtures::pvr3(1, 1, "rgba", {8, 8, 8, 8}, px, false), true, true},
+        {"v3 flagged in CCZ", fixtures::ccz(fixtures::pvr3(1, 1, "rgba", {8, 8, 8, 8}, px, true)), false, true},
+        {"v2, switch off", fixtures::pvr2(1, 1, 0x12, 32, px), false, false},
+        {"v2, switch on", fixtures::pvr2(1, 1, 0x12, 32, px), true, true},
+        {"PNG, switch on", png, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image::setPVRImagesHavePremultipliedAlpha(c.globalSwitch);
+        Image image;
+        ASSERT_TRUE(image.initWithImageData(c.file.data(), c.file.size()));
+        EXPECT_EQ(image.hasPremultipliedAlpha(), c.expected);
+        EXPECT_EQ(image.getData(), px);  // the pixels are passed on as stored
+        RefPtr<Texture2D> texture = Texture2D::createWithImage(std::move(image));
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->hasPremultipliedAlpha(), c.expected);
+        EXPECT_EQ(texture->getPixels(), px);
+    }
+}
+
+TEST(ImageCaps, SizeLimitsAreCheckedBeforeDecoding) {
+    Bytes edge = readFixture("edge4096.png");
+    Image ok;
+    EXPECT_TRUE(ok.initWithImageData(edge.data(), edge.size()));
+    EXPECT_EQ(ok.getWidth(), 4096);
+
+    // A huge picture whose pixels are not even in the file: refused from the header alone.
+    Bytes hugePvr = fixtures::pvr3(5000, 5000, "rgba", {8, 8, 8, 8}, {}, false);
+    // Its unpacked length passes the length cap, so the picture size is what refuses it.
+    Bytes hugeInCcz = fixtures::ccz(fixtures::pvr3(4097, 4097, "rgba", {8, 8, 8, 8}, {}, false), 6, 4097u * 4097u * 4u + 52u);
+    Bytes tooManyBytes(Image::kMaxInputBytes + 1, 0);
+    const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::copy(sig, sig + 8, tooManyBytes.begin());
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"wide PNG", readFixture("wide4097.png"), "4097 x 1 pixels is larger"},
+        {"tall PNG", readFixture("tall4097.png"), "1 x 4097 pixels is larger"},
+        {"huge PVR", hugePvr, "5000 x 5000 pixels is larger"},
+        {"huge PVR in CCZ", hugeInCcz, "4097 x 4097 pixels is larger"},
+        {"over 16 MiB of input", tooManyBytes, "byte limit"},
+        {"CCZ claiming a huge length", fixtures::ccz({1, 2, 3}, 6, 0xFFFFFFF0u), "outside the limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::LogCatcher logs;
+        Image image;
+        EXPECT_FALSE(image.initWithImageData(c.file.data(), c.file.size(), "big.bin"));
+        EXPECT_FALSE(image.isValid());
+        EXPECT_TRUE(logs.has({"big.bin", c.reason})) << logs.all();
+    }
+}
+
+TEST(ImageCorrupt, BadDataIsLoggedAndRefused) {
+    Bytes good = fixtures::pvr3(2, 2, "rgba", {8, 8, 8, 8}, Bytes(16, 7), false);
+    Bytes png = readFixture("rgba.png");
+    Bytes cczGood = fixtures::ccz(good);
+    Bytes cczFlipped = cczGood;
+    cczFlipped[cczFlipped.size() - 2] ^= 0x5A;  // the checksum at the end of the stream
+    Bytes compressed = good;
+    compressed[12] = compressed[13] = compressed[14] = compressed[15] = 0;  // PVRTC-style format number
+    Bytes bigMeta = good;
+    bigMeta[48] = 0xFF;
+    bigMeta[49] = 0xFF;
+    Bytes cczType = cczGood;
+    cczType[5] = 1;
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", {}, "no data"},
+        {"random bytes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "unknown picture format"},
+        {"PNG cut in half", Bytes(png.begin(), png.begin() + long(png.size() / 2)), "bad PNG"},
+        {"PNG signature only", Bytes(png.begin(), png.begin() + 8), "bad PNG"},
+        {"PVR header cut", Bytes(good.begin(), good.begin() + 40), "not a PVR"},
+        {"PVR pixels cut", Bytes(good.begin(), good.end() - 1), "cut short"},
+        {"PVR compressed format", compressed, "compressed PVR"},
+        {"PVR metadata past the end", bigMeta, "metadata"},
+        {"PVR zero width", fixtures::pvr3(0, 2, "rgba", {8, 8, 8, 8}, {}, false), "empty picture"},
+        {"PVR unknown channel", fixtures::pvr3(1, 1, "rgbx", {8, 8, 8, 8}, {1, 2, 3, 4}, false), "channel"},
+        {"PVR odd packing", fixtures::pvr3(1, 1, "rgb", {5, 5, 5}, {1, 2}, false), "pixel layout"},
+        {"PVR v2 unknown format", fixtures::pvr2(1, 1, 0x0C, 4, {1}), "pixel format"},
+        {"CCZ header cut", Bytes{'C', 'C', 'Z', '!', 0, 0}, "cut short"},
+        {"CCZ other compression", cczType, "compression type 1"},
+        {"CCZ corrupt stream", cczFlipped, "corrupt"},
+        {"CCZ stream cut", Bytes(cczGood.begin(), cczGood.end() - 6), "corrupt"},
+        {"CCZ length too long", fixtures::ccz(good, 6, uint32_t(good.size() + 10)), "the header says"},
+        {"CCZ length too short", fixtures::ccz(good, 6, uint32_t(good.size() - 10)), "corrupt"},
+        {"CCZ holding a PNG", fixtures::ccz(png), "does not hold a PVR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::LogCatcher logs;
+        Image image;
+        EXPECT_FALSE(image.initWithImageData(c.file.data(), c.file.size(), "bad.bin"));
+        EXPECT_FALSE(image.isValid());
+        EXPECT_TRUE(image.getData().empty());
+        EXPECT_TRUE(logs.has({"bad.bin", c.reason})) << logs.all();
+    }
+}
+
+TEST(ImageFiles, DecodesAssetsByName) {
+    fixtures::ScratchDir dir("imgfile");
+    Bytes px = fixtures::patternRGBA(4, 4);
+    fixtures::writeFile(dir.path() / "sd" / "Selector0.pvr.ccz", fixtures::ccz(fixtures::pvr3(4, 4, "rgba", {8, 8, 8, 8}, px, true)));
+    FileUtils::getInstance()->setResourceRoot(dir.path().string());
+    FileUtils::getInstance()->setSearchResolutionsOrder({"sd"});
+    Image image;
+    ASSERT_TRUE(image.initWithImageFile("Selector0.pvr.ccz"));
+    EXPECT_EQ(image.getData(), px);
+    fixtures::LogCatcher logs;
+    EXPECT_FALSE(image.initWithImageFile("missing.png"));
+    EXPECT_TRUE(logs.has({"missing.png", "not found"}));
+}

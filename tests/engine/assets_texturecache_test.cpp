@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../fixtures/assets/AssetFixtures.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+
+using namespace eng;
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::getInstance()->reset();
+        cache->removeAllTextures();
+        FileUtils::getInstance()->setResourceRoot(dir.path().string());
+        FileUtils::getInstance()->setSearchResolutionsOrder({"sd"});
+        px = fixtures::patternRGBA(8, 4);
+        fixtures::writeFile(dir.path() / "sd" / "a.png", Image::encodePNG(px.data(), 8, 4));
+        fixtures::writeFile(dir.path() / "sd" / "b.pvr.ccz",
+                            fixtures::ccz(fixtures::pvr3(8, 4, "rgba", {8, 8, 8, 8}, px, true)));
+        fixtures::writeFile(dir.path() / "sd" / "bad.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    }
+    void TearDown() override { cache->removeAllTextures(); }
+
+    // Ticks the director until `done` or a bound on frames. The worker runs in real time, so each
+    // frame also lets other threads go first; the bound only stops a hang.
+    template <typename F>
+    bool tickUntil(F done, int maxFrames = 1000000) {
+        for (int i = 0; i < maxFrames && !done(); ++i) {
+            Director::getInstance()->tick(1.f / 60);
+            std::this_thread::yield();
+        }
+        return done();
+    }
+
+    TextureCache* cache = TextureCache::getInstance();
+    fixtures::ScratchDir dir{"texcache"};
+    std::vector<uint8_t> px;
+};
+
+TEST_F(TextureCacheTest, SynchronousLoadsAreSharedByKey) {
+    RefPtr<Texture2D> a = cache->addImage("a.png");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->getPixels(), px);
+    EXPECT_FALSE(a->hasPremultipliedAlpha());
+    EXPECT_EQ(cache->addImage("a.png"), a);
+    EXPECT_EQ(cache->getTextureForKey("a.png"), a);
+    EXPECT_EQ(cache->getTextureForKey(a->getPath()), a);
+    EXPECT_EQ(a->getPath(), (dir.path() / "sd" / "a.png").string());
+    RefPtr<Texture2D> b = cache->addImage("b.pvr.ccz");
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->hasPremultipliedAlpha());
+
+    fixtures::LogCatcher logs;
+    EXPECT_FALSE(cache->addImage("bad.png"));
+    EXPECT_FALSE(cache->addImage("none.png"));
+    EXPECT_TRUE(logs.has({"bad.png"}));
+    EXPECT_TRUE(logs.has({"none.png", "not found"}));
+    EXPECT_EQ(cache->getTextureCount(), 2u);
+}
+
+TEST_F(TextureCacheTest, UnusedTexturesAreDroppedHeldOnesKept) {
+    RefPtr<Texture2D> held = cache->addImage("a.png");
+    WeakPtr<Texture2D> dropped = cache->addImage("b.pvr.ccz").get();
+    ASSERT_TRUE(dropped);
+    cache->removeUnusedTextures();
+    EXPECT_FALSE(dropped);  // nothing else held it: gone
+    EXPECT_EQ(cache->getTextureForKey("a.png"), held);
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+
+    cache->removeAllTextures();
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+    EXPECT_EQ(held->getPixelsWide(), 8);  // the holder keeps its own
+}
+
+TEST_F(TextureCacheTest, AsyncLoadArrivesOnTheMainThreadThroughTheScheduler) {
+    std::vector<Texture2D*> got;
+    cache->addImageAsync("b.pvr.ccz", [&](Texture2D* t) { got.push_back(t); });
+    cache->addImageAsync("b.pvr.ccz", [&](Texture2D* t) { got.push_back(t); });  // shares the decode
+    EXPECT_TRUE(got.empty());  // never inside the call
+    ASSERT_TRUE(tickUntil([&] { return got.size() == 2; }));
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_EQ(cache->getTextureForKey("b.pvr.ccz").get(), got[0]);
+    EXPECT_TRUE(got[0]->hasPremultipliedAlpha());
+    EXPECT_EQ(got[0]->getPixels(), px);
+    EXPECT_EQ(cache->getPendingAsyncCount(), 0u);
+
+    // Already cached: still delivered on a later frame, the same texture.
+    Texture2D* again = nullptr;
+    cache->addImageAsync("b.pvr.ccz", [&](Texture2D* t) { again = t; });
+    EXPECT_EQ(again, nullptr);
+    Director::getInstance()->tick(1.f / 60);
+    EXPECT_EQ(again, got[0]);
+}
+
+TEST_F(TextureCacheTest, FailedAsyncLoadsCallNothingAndLog) {
+    fixtures::LogCatcher logs;
+    int calls = 0;
+    cache->addImageAsync("bad.png", [&](Texture2D*) { ++calls; });
+    cache->addImageAsync("none.png", [&](Texture2D*) { ++calls; });
+    ASSERT_TRUE(tickUntil([&] { return cache->getPendingAsyncCount() == 0; }));
+    for (int i = 0; i < 3; ++i) {
+        Director::getInstance()->tick(1.f / 60);
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(logs.has({"bad.png"}));
+    EXPECT_TRUE(logs.has({"none.png", "not found"}));
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, StoppingTheWorkerDropsPendingLoadsAndItRestarts) {
+    int calls = 0;
+    cache->addImageAsync("a.png", [&](Texture2D*) { ++calls; });
+    cache->waitForQuit();
+    for (int i = 0; i < 30; ++i) {
+        Director::getInstance()->tick(1.f / 60);
+    }
+    EXPECT_EQ(calls, 0);
+    cache->addImageAsync("a.png", [&](Texture2D*) { ++calls; });
+    ASSERT_TRUE(tickUntil([&] { return calls == 1; }));
+}

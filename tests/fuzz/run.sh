@@ -1,0 +1,30 @@
+#!/bin/sh
+# Runs every fuzz target for a bounded time on its seed corpus; fails when one crashes or leaks.
+# Usage: tests/fuzz/run.sh <build dir> <seconds per target>
+set -eu
+build=${1:?usage: run.sh <build dir> <seconds>}
+seconds=${2:?usage: run.sh <build dir> <seconds>}
+here=$(cd "$(dirname "$0")" && pwd)
+status=0
+for target in plist png pvr ccz framelist; do
+    exe=$(find "$build" -name "fuzz_$target" -type f -perm -u+x | head -n 1)
+    if [ -z "$exe" ]; then
+        echo "fuzz: fuzz_$target not built in $build" >&2
+        status=1
+        continue
+    fi
+    # New inputs go to a scratch folder; the committed seeds stay as they are.
+    work=$(mktemp -d)
+    echo "fuzz: $target for ${seconds}s"
+    if ! "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -detect_leaks=1 \
+            -artifact_prefix="$work/" "$work" "$here/corpus/$target" >"$work/log" 2>&1; then
+        echo "fuzz: $target FAILED" >&2
+        tail -n 40 "$work/log" >&2
+        echo "fuzz: the failing input and the whole log are kept in $work" >&2
+        status=1
+    else
+        grep -E "Done [0-9]+ runs" "$work/log" | tail -n 1 || true
+        rm -rf "$work"
+    fi
+done
+exit $status

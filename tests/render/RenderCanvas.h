@@ -1,0 +1,91 @@
+// A software-rendered frame for render tests: an RGBA surface, an SDL software renderer over it and
+// the engine's renderer, with pixel reads in frame pixels (y down) and quad helpers in world points.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Renderer.h"
+#include "engine/Texture2D.h"
+
+namespace eng::test {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+class RenderCanvas {
+public:
+    RenderCanvas(int width, int height) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        sdl = Renderer::createForSurface(surface);
+        renderer = std::make_unique<Renderer>(sdl);
+        layout = computeFrameLayout(width, height);
+    }
+    ~RenderCanvas() {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    void begin() { renderer->beginFrame(layout); }
+    void end() { renderer->endFrame(); }
+
+    Rgba pixel(int x, int y) const {
+        const auto* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    // An axis-aligned quad of world points with full texture coordinates.
+    static std::array<Vertex, 4> quad(float x0, float y0, float x1, float y1, Color4B c = {255, 255, 255, 255}) {
+        auto v = [&](float x, float y, float u, float vv) {
+            Vertex o;
+            o.x = x;
+            o.y = y;
+            o.r = c.r;
+            o.g = c.g;
+            o.b = c.b;
+            o.a = c.a;
+            o.u = u;
+            o.v = vv;
+            return o;
+        };
+        return {v(x0, y0, 0, 1), v(x1, y0, 1, 1), v(x0, y1, 0, 0), v(x1, y1, 1, 0)};
+    }
+    // Fills the whole visible area with a flat colour.
+    void fill(Color4B c) {
+        auto q = quad(0, 0, 960, 1280, c);
+        renderer->submitQuads(nullptr, BlendMode::Normal, q.data(), 1);
+    }
+
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    FrameLayout layout;
+};
+
+// A texture of one colour.
+inline RefPtr<Texture2D> solidTexture(int w, int h, Color4B c, bool premultiplied = false) {
+    std::vector<uint8_t> px(static_cast<size_t>(w * h) * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c.r;
+        px[i + 1] = c.g;
+        px[i + 2] = c.b;
+        px[i + 3] = c.a;
+    }
+    return Texture2D::createWithRGBA(std::move(px), w, h, premultiplied);
+}
+
+}  // namespace eng::test
+
+// Colour within a tolerance per channel (software blending rounds differently from the formula).
+#define EXPECT_RGB_NEAR(px, R, G, B, tol)                 \
+    do {                                                  \
+        auto p_ = (px);                                   \
+        EXPECT_NEAR(p_.r, (R), (tol)) << "red";           \
+        EXPECT_NEAR(p_.g, (G), (tol)) << "green";         \
+        EXPECT_NEAR(p_.b, (B), (tol)) << "blue";          \
+    } while (0)

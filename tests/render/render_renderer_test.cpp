@@ -1,0 +1,186 @@
+// The SDL renderer on the software rasteriser: where quads land, how they blend, how they batch, and
+// how textures and layers live and die.
+#include <gtest/gtest.h>
+
+#include "RenderCanvas.h"
+
+namespace eng::test {
+namespace {
+
+constexpr int kTol = 3;
+
+TEST(RenderRenderer, WorldPointsMapToPixelsWithYUp) {
+    RenderCanvas c(600, 800);  // scale 0.625
+    c.begin();
+    auto q = RenderCanvas::quad(0, 0, 480, 640, {255, 0, 0, 255});  // bottom-left quarter
+    c.renderer->submitQuads(nullptr, BlendMode::Normal, q.data(), 1);
+    c.end();
+    EXPECT_RGB_NEAR(c.pixel(5, 795), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(c.pixel(295, 405), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(c.pixel(305, 795), 0, 0, 0, 0);  // right of it
+    EXPECT_RGB_NEAR(c.pixel(5, 395), 0, 0, 0, 0);    // above it
+}
+
+TEST(RenderRenderer, WideFrameCentresThePictureBetweenBars) {
+    RenderCanvas c(1200, 1200);  // scale 0.9375: 960 points are 900 pixels, bars of 150
+    ASSERT_EQ(c.layout.viewportX, 150);
+    ASSERT_EQ(c.layout.viewportWidth, 900);
+    EXPECT_EQ(c.layout.visibleSize, Size(960, 1280));
+    c.begin();
+    auto q = RenderCanvas::quad(-200, 0, 1400, 1280, {255, 255, 255, 255});  // wider than the picture
+    c.renderer->submitQuads(nullptr, BlendMode::Normal, q.data(), 1);
+    c.end();
+    const SDL_Color bar = Renderer::kBarColor;
+    EXPECT_RGB_NEAR(c.pixel(140, 600), bar.r, bar.g, bar.b, 0);
+    EXPECT_RGB_NEAR(c.pixel(1060, 600), bar.r, bar.g, bar.b, 0);
+    EXPECT_RGB_NEAR(c.pixel(155, 600), 255, 255, 255, 0);
+    EXPECT_RGB_NEAR(c.pixel(1045, 600), 255, 255, 255, 0);
+}
+
+TEST(RenderRenderer, FrameLayoutFollowsTheFixedHeight) {
+    struct Case {
+        int w, h;
+        int viewportX, viewportWidth;
+        float visibleWidth;
+    } cases[] = {
+        {600, 800, 0, 600, 960},    {720, 1280, 0, 720, 720}, {1536, 2048, 0, 1536, 960},
+        {1200, 1200, 150, 900, 960}, {1920, 1080, 555, 810, 960}, {450, 800, 0, 450, 720},
+    };
+    for (const Case& k : cases) {
+        FrameLayout l = computeFrameLayout(k.w, k.h);
+        EXPECT_EQ(l.viewportX, k.viewportX) << k.w << "x" << k.h;
+        EXPECT_EQ(l.viewportWidth, k.viewportWidth) << k.w << "x" << k.h;
+        EXPECT_FLOAT_EQ(l.visibleSize.width, k.visibleWidth) << k.w << "x" << k.h;
+        EXPECT_FLOAT_EQ(l.visibleSize.height, 1280) << k.w << "x" << k.h;
+    }
+    // Window positions come back as points of the visible area, y up.
+    FrameLayout wide = computeFrameLayout(1200, 1200);
+    EXPECT_TRUE(frameToPoints(wide, 150, 1200).fuzzyEquals({0, 0}, 1e-3f));
+    EXPECT_TRUE(frameToPoints(wide, 600, 600).fuzzyEquals({480, 640}, 1e-3f));
+}
+
+TEST(RenderRenderer, TextureRowsRunTopToBottom) {
+    RenderCanvas c(75, 100);
+    // 2 x 2: red, green on the top row; blue, white below.
+    auto tex = Texture2D::createWithRGBA({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, 2, 2,
+                                         false);
+    c.begin();
+    auto q = RenderCanvas::quad(0, 0, 960, 1280);
+    c.renderer->submitQuads(tex.get(), BlendMode::Normal, q.data(), 1);
+    c.end();
+    EXPECT_RGB_NEAR(c.pixel(10, 10), 255, 0, 0, kTol);
+    EXPECT_RGB_NEAR(c.pixel(65, 10), 0, 255, 0, kTol);
+    EXPECT_RGB_NEAR(c.pixel(10, 90), 0, 0, 255, kTol);
+    EXPECT_RGB_NEAR(c.pixel(65, 90), 255, 255, 255, kTol);
+}
+
+TEST(RenderRenderer, BlendingOverAKnownColour) {
+    struct Case {
+        const char* name;
+        Color4B texel;
+        bool premultiplied;
+        BlendMode blend;
+        Color4B vertex;
+        int r, g, b;  // over a (0, 0, 200) background
+    } cases[] = {
+        {"straight, opacity 128", {255, 255, 255, 255}, false, BlendMode::Normal, {255, 255, 255, 128}, 128, 128, 228},
+        {"straight texel alpha", {255, 0, 0, 128}, false, BlendMode::Normal, {255, 255, 255, 255}, 128, 0, 100},
+        {"premultiplied texel", {128, 0, 0, 128}, true, BlendMode::Normal, {255, 255, 255, 255}, 128, 0, 100},
+        {"premultiplied, opacity 128", {255, 0, 0, 255}, true, BlendMode::Normal, {255, 255, 255, 128}, 128, 0, 100},
+        {"tinted", {255, 255, 255, 255}, false, BlendMode::Normal, {0, 255, 0, 255}, 0, 255, 0},
+        {"additive", {0, 100, 0, 255}, false, BlendMode::Additive, {255, 255, 255, 255}, 0, 100, 200},
+        {"additive, opacity 128", {0, 200, 0, 255}, false, BlendMode::Additive, {255, 255, 255, 128}, 0, 100, 200},
+        {"premultiplied additive", {0, 100, 0, 255}, true, BlendMode::Additive, {255, 255, 255, 255}, 0, 100, 200},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RenderCanvas c(60, 80);
+        auto tex = solidTexture(4, 4, k.texel, k.premultiplied);
+        c.begin();
+        c.fill({0, 0, 200, 255});
+        auto q = RenderCanvas::quad(0, 0, 960, 1280, k.vertex);
+        c.renderer->submitQuads(tex.get(), k.blend, q.data(), 1);
+        c.end();
+        EXPECT_RGB_NEAR(c.pixel(30, 40), k.r, k.g, k.b, kTol);
+    }
+}
+
+TEST(RenderRenderer, FlatColourQuadsBlendToo) {
+    RenderCanvas c(60, 80);
+    c.begin();
+    c.fill({0, 0, 200, 255});
+    auto half = RenderCanvas::quad(0, 0, 960, 1280, {255, 255, 255, 128});
+    c.renderer->submitQuads(nullptr, BlendMode::Normal, half.data(), 1);
+    auto add = RenderCanvas::quad(0, 0, 960, 1280, {0, 50, 0, 255});
+    c.renderer->submitQuads(nullptr, BlendMode::Additive, add.data(), 1);
+    c.end();
+    EXPECT_RGB_NEAR(c.pixel(30, 40), 128, 178, 228, kTol);
+}
+
+TEST(RenderRenderer, QuadsSharingTextureAndBlendGoOutInOneCall) {
+    RenderCanvas c(60, 80);
+    auto a = solidTexture(2, 2, {255, 0, 0, 255});
+    auto b = solidTexture(2, 2, {0, 255, 0, 255});
+    std::vector<Vertex> many;
+    for (int i = 0; i < 50; ++i) {
+        auto q = RenderCanvas::quad(i * 10.f, 0, i * 10.f + 8, 8);
+        many.insert(many.end(), q.begin(), q.end());
+    }
+    c.begin();
+    c.renderer->submitQuads(a.get(), BlendMode::Normal, many.data(), 25);
+    c.renderer->submitQuads(a.get(), BlendMode::Normal, many.data() + 100, 25);
+    c.end();
+    EXPECT_EQ(c.renderer->getDrawCallCount(), 1);
+
+    c.begin();
+    c.renderer->submitQuads(a.get(), BlendMode::Normal, many.data(), 1);
+    c.renderer->submitQuads(b.get(), BlendMode::Normal, many.data(), 1);      // texture changes
+    c.renderer->submitQuads(b.get(), BlendMode::Additive, many.data(), 1);    // blend changes
+    c.renderer->submitQuads(nullptr, BlendMode::Additive, many.data(), 1);    // flat colour
+    c.renderer->submitQuads(nullptr, BlendMode::Additive, many.data(), 1);
+    c.end();
+    EXPECT_EQ(c.renderer->getDrawCallCount(), 4);
+}
+
+TEST(RenderRenderer, TexturesAndRenderersMayDieInEitherOrder) {
+    {
+        RenderCanvas c(20, 20);
+        auto tex = solidTexture(2, 2, {255, 0, 0, 255});
+        c.begin();
+        auto q = RenderCanvas::quad(0, 0, 100, 100);
+        c.renderer->submitQuads(tex.get(), BlendMode::Normal, q.data(), 1);
+        ASSERT_NE(tex->getBackendHandle(), nullptr);
+        tex = nullptr;  // dies with a batch still pointing at it: the batch goes out first
+        c.end();
+    }
+    auto tex = solidTexture(2, 2, {0, 255, 0, 255});
+    for (int round = 0; round < 2; ++round) {  // a second renderer uploads its own copy
+        RenderCanvas c(20, 20);
+        c.begin();
+        auto q = RenderCanvas::quad(0, 0, 960, 1280);
+        c.renderer->submitQuads(tex.get(), BlendMode::Normal, q.data(), 1);
+        c.end();
+        EXPECT_RGB_NEAR(c.pixel(10, 10), 0, 255, 0, kTol);
+    }
+    // The texture outlived both renderers; dropping it now must not touch them (ASan watches).
+    tex = nullptr;
+}
+
+TEST(RenderRenderer, LayersCompositeWithTheirOpacity) {
+    RenderCanvas c(60, 80);
+    c.begin();
+    c.renderer->beginLayer();  // the old scene, fading out
+    c.fill({255, 0, 0, 255});
+    c.renderer->endLayer(255);
+    c.renderer->beginLayer();  // the new scene, half-way in
+    c.fill({0, 255, 0, 255});
+    c.renderer->beginLayer();  // a nested group inside it
+    c.fill({0, 0, 255, 255});
+    c.renderer->endLayer(0);
+    c.renderer->endLayer(128);
+    c.end();
+    EXPECT_RGB_NEAR(c.pixel(30, 40), 127, 128, 0, kTol);
+}
+
+}  // namespace
+}  // namespace eng::test

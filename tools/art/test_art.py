@@ -1,0 +1,230 @@
+"""Checks on the screen art: every frame the game asks for is there, the committed SVGs match the
+drawings, no picture is cut off by its frame, only palette colours are used, and the pictures that
+must line up with each other do.
+
+    /usr/bin/python3 -m unittest discover -s tools/art -p 'test_*.py'
+"""
+
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import numpy as np
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+
+import generate  # noqa: E402
+import svgkit  # noqa: E402
+
+TOYS = ["balloon", "castle", "airplane", "space", "train", "robot", "dino", "boat"]
+
+# What the game looks up, sheet by sheet (the frame list is what the screens ask for by name).
+REQUIRED = {
+    "Loading": ["logo_bg"],
+    "Logo": ["logo1", "logo2", "logo_text"],
+    "HomeScreenBg0": ["bg1", "bg2"],
+    "HomeScreen0": ["village", "cloud", "factory_building_1", "factory_part", "factory_wheel", "candycane_1",
+                    "candycane_2", "factory_cog_1", "factory_cog_2", "factory_chimneys", "santa_body", "santa_head_1",
+                    "santa_head_2", "santa_head_3", "santa_head_4", "santa_hat", "santa_eyes", "santa_blink",
+                    "santa_eyebrows", "headline", "headline_cog_1", "headline_cog_2", "button_1", "button_2",
+                    "music_on", "music_off", "effects_on", "effects_off", "home_star", "ornament1_1", "ornament1_2",
+                    "ornament2_1", "ornament2_2"],
+    "Common0": ["background", "back1", "back2", "conveyor_belt", "cog", "hand", "arrow", "robot_arm_top",
+                "robot_arm_bottom", "robot_arm_top_vert", "robot_arm_top_vert_long", "robot_arm_bottom_vert"],
+    "Common1": ["santa_builder", "santa_builder-arm1", "santa_builder-arm2", "santa_builder-eyes",
+                "santa_builder-blink", "santa_builder-hat", "plain_box_back", "plain_box_front", "plain_box_cover",
+                "santa_holding_gift", "santa_holding_gift_eyes", "santa_holding_gift_blink", "santa_holding_gift_hat"],
+    "Common2": ["end_background", "end_village", "end_stars"],
+    "Common3": ["santa_on_a_sled", "elf_base", "elf_eyes", "elf_blink", "reindeer_base", "reindeer_eyes",
+                "reindeer_blink", "balloon_1", "balloon_2", "balloon_3", "balloon_4", "balloon_boom1", "balloon_boom2",
+                "balloon_boom3"],
+    "Selector0": ["background", "back1", "back2", "handle", "red_rope", "selector_sign", "sign_animation1",
+                  "sign_animation2", "sign_animation3", "sign_animation4"] + [t + "-sign" for t in TOYS],
+    "Selector1": [t + "-selector" for t in TOYS],
+    "Selector2": [t + "-pressed" for t in TOYS] + ["done-sticker", "selector_santa", "selector_santa_arm"],
+}
+IMAGES = ["fire", "bubble", "home_star"] + ["opening_snowflex%d" % n for n in (2, 3, 5, 6, 7, 8)]
+
+# Edges a picture may touch on purpose (t, b, l, r): full-screen pictures, the tiling belt, bars and
+# strings that run on beyond the screen, and figures whose lower part stays hidden.
+EDGES = {
+    "background": "tblr", "bg1": "tblr", "bg2": "tblr", "logo_bg": "tblr", "end_background": "tblr",
+    "conveyor_belt": "blr", "end_village": "blr", "village": "blr", "red_rope": "lr", "fire": "tblr",
+    "robot_arm_top": "r", "robot_arm_top_vert": "t", "robot_arm_top_vert_long": "t",
+    "santa_builder": "b", "santa_holding_gift": "b", "selector_santa": "b", "selector_santa_arm": "tl",
+    "santa_body": "blr", "candycane_1": "b", "candycane_2": "b", "ornament1_1": "tb", "ornament2_1": "tb",
+    "selector_sign": "t", "balloon_1": "b", "balloon_2": "b", "balloon_3": "b", "balloon_4": "b",
+}
+
+_png = {}
+
+
+def _all_svgs():
+    out = {}
+    for sheet in REQUIRED:
+        d = os.path.join(ROOT, "content", "sheets", sheet)
+        for n in sorted(os.listdir(d)):
+            if n.endswith(".svg"):
+                out[(sheet, n[:-4])] = os.path.join(d, n)
+    for n in IMAGES:
+        out[("images", n)] = os.path.join(ROOT, "content", "images", n + ".svg")
+    return out
+
+
+def setUpModule():
+    tmp = tempfile.mkdtemp(prefix="art_test_")
+    jobs = {}
+    for key, svg in _all_svgs().items():
+        if os.path.exists(svg):
+            jobs[key] = (svg, os.path.join(tmp, "%s__%s.png" % key))
+
+    def run(item):
+        svg, png = item
+        subprocess.run(["rsvg-convert", svg, "-o", png], check=True, capture_output=True)
+        return png
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as ex:
+        for key, png in zip(jobs, ex.map(run, jobs.values())):
+            _png[key] = np.array(Image.open(png).convert("RGBA"))
+
+
+def _size(path):
+    with open(path, encoding="utf-8") as fh:
+        head = fh.read(400)
+    m = re.search(r'width="(\d+)px" height="(\d+)px"', head)
+    return int(m.group(1)), int(m.group(2))
+
+
+class FramesTest(unittest.TestCase):
+    def test_every_frame_the_game_asks_for_is_in_its_sheet(self):
+        svgs = _all_svgs()
+        for sheet, names in REQUIRED.items():
+            for n in names:
+                self.assertIn((sheet, n), svgs, "%s.plist lacks %s.png" % (sheet, n))
+        for n in IMAGES:
+            self.assertTrue(os.path.exists(svgs[("images", n)]), "content/images lacks %s.svg" % n)
+
+    def test_committed_svgs_match_the_drawings(self):
+        r = subprocess.run([sys.executable, os.path.join(HERE, "generate.py"), "--root", ROOT, "--check"],
+                           capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_shared_frames_of_selector_and_tasks_are_the_same_picture(self):
+        # the frame cache keeps one picture per name, so both copies must look alike
+        for n in ("background", "back1", "back2"):
+            a = open(os.path.join(ROOT, "content", "sheets", "Common0", n + ".svg")).read()
+            b = open(os.path.join(ROOT, "content", "sheets", "Selector0", n + ".svg")).read()
+            self.assertEqual(a, b, n)
+
+    def test_frames_fit_a_texture(self):
+        for key, svg in _all_svgs().items():
+            w, h = _size(svg)
+            self.assertTrue(0 < w <= 2048 and 0 < h <= 2048, "%s: %dx%d" % (key, w, h))
+
+    def test_nothing_is_cut_off_by_its_frame(self):
+        for (sheet, name), px in _png.items():
+            a = px[..., 3]
+            touched = "".join(k for k, v in (("t", a[0]), ("b", a[-1]), ("l", a[:, 0]), ("r", a[:, -1])) if v.max() > 0)
+            extra = set(touched) - set(EDGES.get(name, ""))
+            self.assertFalse(extra, "%s/%s touches its frame's edge %s" % (sheet, name, "".join(sorted(extra))))
+            self.assertGreater(a.max(), 0, "%s/%s is empty" % (sheet, name))
+
+
+def _is_palette_colour(c, tol=3):
+    """c is a palette colour moved some way towards snow and/or towards the outline colour."""
+    rgb = np.array(svgkit._rgb(c), dtype=float)
+    snow = np.array(svgkit._rgb(svgkit.SNOW), dtype=float)
+    dark = np.array(svgkit._rgb(svgkit.OUTLINE), dtype=float)
+    for p in svgkit.PALETTE:
+        pr = np.array(svgkit._rgb(p), dtype=float)
+        m = np.stack([snow - pr, dark - pr], axis=1)
+        ab = np.linalg.lstsq(m, rgb - pr, rcond=None)[0]
+        ab = np.clip(ab, 0, 1)
+        if ab.sum() > 1:
+            ab = ab / ab.sum()
+        if np.abs(pr + m @ ab - rgb).max() <= tol:
+            return True
+    return False
+
+
+class LookTest(unittest.TestCase):
+    def test_only_palette_colours_and_their_tints_and_shades(self):
+        self.assertTrue(_is_palette_colour(svgkit.tint(svgkit.RED, 0.3)))
+        self.assertTrue(_is_palette_colour(svgkit.shade(svgkit.tint(svgkit.PINE, 0.2), 0.3)))
+        self.assertFalse(_is_palette_colour("#00FF00"))
+        self.assertFalse(_is_palette_colour("#FF00FF"))
+        for key, svg in _all_svgs().items():
+            with open(svg, encoding="utf-8") as fh:
+                for c in set(re.findall(r"#[0-9A-Fa-f]{6}\b", fh.read())):
+                    self.assertTrue(_is_palette_colour(c), "%s uses %s" % (key, c))
+
+    def test_sign_names_are_large_enough_on_screen(self):
+        # the board is shown at 0.7 and the name at 0.7 inside it
+        for t in TOYS:
+            text = open(os.path.join(ROOT, "content", "sheets", "Selector0", t + "-sign.svg")).read()
+            size = float(re.search(r'font-size="([\d.]+)"', text).group(1))
+            self.assertGreaterEqual(size * 0.49, 40, t)
+
+
+def _frame(sheet, name):
+    return _size(os.path.join(ROOT, "content", "sheets", sheet, name + ".svg"))
+
+
+class PlacementTest(unittest.TestCase):
+    """Pictures placed by fractions of each other's sizes must meet where they should."""
+
+    def test_the_box_stands_on_the_belt_and_the_lid_closes_it(self):
+        belt_w, belt_h = _frame("Common0", "conveyor_belt")
+        belt_top = belt_h * 0.11 - belt_h / 2 + belt_h - self._belt_surface_from_top()
+        offset = belt_h * -0.315
+        box_y = 1280 * 0.310546875 + offset
+        fw, fh = _frame("Common1", "plain_box_front")
+        front = _png[("Common1", "plain_box_front")][..., 3]
+        box_bottom = box_y - fh / 2 + (fh - 1 - np.nonzero(front.max(axis=1))[0].max())
+        self.assertAlmostEqual(box_bottom, belt_top, delta=3)
+        lw, lh = _frame("Common1", "plain_box_cover")
+        lid_y = 1280 * 0.445703125 + offset
+        self.assertAlmostEqual(lid_y - lh / 2, box_y + fh / 2, delta=6)
+        self.assertGreater(lw, fw)
+
+    def _belt_surface_from_top(self):
+        a = _png[("Common0", "conveyor_belt")][..., 3]
+        return int(np.argmax(a[:, a.shape[1] // 2] > 0))
+
+    def test_end_characters_share_one_size(self):
+        self.assertEqual(_frame("Common3", "elf_base"), _frame("Common3", "reindeer_base"))
+
+    def test_balloon_strings_end_at_the_bunch_point(self):
+        for n, ax in ((1, 1.0), (2, 0.737), (3, 0.381), (4, 0.0)):
+            a = _png[("Common3", "balloon_%d" % n)][..., 3]
+            x = int(round(ax * (a.shape[1] - 1)))
+            near = a[-3:, max(0, x - 8):x + 9]
+            self.assertGreater(near.max(), 0, "balloon %d's string misses its end point" % n)
+
+    def test_fingertip_is_the_top_of_the_hand(self):
+        a = _png[("Common0", "hand")][..., 3]
+        h, w = a.shape
+        tip_x, tip_y = 0.28 * w, (1 - 0.94) * h
+        ys, xs = np.nonzero(a > 128)
+        top = ys.min()
+        self.assertLess(abs(top - tip_y), 8)
+        self.assertLess(abs(xs[ys <= top + 4].mean() - tip_x), 12)
+
+    def test_stars_leave_from_the_chimney_mouths(self):
+        a = _png[("HomeScreen0", "factory_chimneys")][..., 3]
+        h, w = a.shape
+        for fx, fy in ((0.525, 0.875), (0.31, 0.975)):     # the game's chimney points, from the bottom
+            x, y = int(fx * w), int((1 - fy) * h)
+            self.assertGreater(a[y + 8, x], 0)
+            self.assertEqual(a[max(0, y - 12), x], 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
