@@ -23,10 +23,11 @@ struct Element {
     bool hasHoles = false;  // slots emptied during an update, swept afterwards
 };
 
-constexpr size_t kPrefetchFar = 16;
-constexpr size_t kPrefetchNear = 12;
-constexpr size_t kPrefetchInner = 8;
-constexpr size_t kPrefetchLeaf = 4;
+// How many nodes ahead each stage of the prefetch chain works (tuned on the frame benchmark).
+constexpr size_t kPrefetchFar = 24;
+constexpr size_t kPrefetchNear = 16;
+constexpr size_t kPrefetchInner = 10;
+constexpr size_t kPrefetchLeaf = 5;
 
 }  // namespace
 
@@ -302,11 +303,14 @@ void ActionManager::update(float dt) {
             const Element* ahead = d.order[ti + kPrefetchFar];
             __builtin_prefetch(ahead->actions.data());
             __builtin_prefetch(ahead->target);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead->target) + 64);
         }
         if (ti + kPrefetchNear < targets) {
             const Element* ahead = d.order[ti + kPrefetchNear];
             if (!ahead->actions.empty() && ahead->actions[0]) {
+                // Objects are only 16-byte aligned: the fields may spill into the next line.
                 __builtin_prefetch(ahead->actions[0].get());
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead->actions[0].get()) + 63);
             }
         }
         if (ti + kPrefetchInner < targets) {
@@ -324,8 +328,10 @@ void ActionManager::update(float dt) {
             if (!ahead->actions.empty() && ahead->actions[0]) {
                 const Action* inner = ahead->actions[0]->_nextInner;
                 if (inner && inner->_nextInner) {
-                    __builtin_prefetch(inner->_nextInner);
-                    __builtin_prefetch(reinterpret_cast<const char*>(inner->_nextInner) + 64);
+                    const char* leaf = reinterpret_cast<const char*>(inner->_nextInner);
+                    __builtin_prefetch(leaf);
+                    __builtin_prefetch(leaf + 64);
+                    __builtin_prefetch(leaf + 95);
                 }
             }
         }
