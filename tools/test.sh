@@ -12,6 +12,6 @@ ctest --preset debug -j "$jobs" --timeout 600
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+  cmake --build --preset fuzz -j "$jobs" --target fuzz_targets
   bash tests/fuzz/run.sh build/fuzz "${FUZZ_SECONDS:-10}"
 fi
