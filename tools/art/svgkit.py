@@ -7,130 +7,33 @@ from mixes of one palette colour with snow or with the outline colour (tints and
 
 import math
 import os
+import sys
 
-# The palette; every colour in the art is one of these or a tint/shade made by tint()/shade().
-RED = "#C8102E"
-WARM_RED = "#E63946"
-PINE = "#1B5E20"
-TEAL = "#2A9D8F"
-GOLD = "#F4C542"
-LIGHT = "#FFE8A3"
-SNOW = "#F8F9FA"
-SNOW_SHADE = "#DDE7F0"
-NIGHT = "#1D3557"
-DUSK = "#457B9D"
-WOOD_DARK = "#8D5524"
-WOOD = "#C68642"
-BLUE = "#4EA8DE"
-YELLOW = "#FFD166"
-PINK = "#EF476F"
-PURPLE = "#9B5DE5"
-ORANGE = "#F77F00"
-MINT = "#06D6A0"
-OUTLINE = "#3D2C2E"
-
-PALETTE = [RED, WARM_RED, PINE, TEAL, GOLD, LIGHT, SNOW, SNOW_SHADE, NIGHT, DUSK, WOOD_DARK, WOOD,
-           BLUE, YELLOW, PINK, PURPLE, ORANGE, MINT, OUTLINE]
-# Skin is a tint of light wood; it is used often enough to be named.
-FONT = "Comfortaa"
-STROKE = 5
-
-
-def _rgb(c):
-    c = c.lstrip("#")
-    return [int(c[i:i + 2], 16) for i in (0, 2, 4)]
-
-
-def _hex(rgb):
-    return "#%02X%02X%02X" % tuple(max(0, min(255, int(round(v)))) for v in rgb)
-
-
-def mix(a, b, t):
-    """Colour a moved by fraction t towards colour b."""
-    ra, rb = _rgb(a), _rgb(b)
-    return _hex([ra[i] + (rb[i] - ra[i]) * t for i in range(3)])
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from svgshapes import *  # noqa: E402,F401,F403  the palette and the path shapes
+from svgshapes import _rgb, arc_points, num as f, poly, smooth, star_points  # noqa: E402
 
 
 def tint(c, t=0.35):
-    return mix(c, SNOW, t)
+    return tint_by(c, t)
 
 
 def shade(c, t=0.25):
-    return mix(c, OUTLINE, t)
+    return shade_by(c, t)
 
 
 SKIN = tint(WOOD, 0.62)
 SKIN_SHADE = tint(WOOD, 0.35)
 CHEEK = tint(PINK, 0.35)
-
-
-def f(v):
-    """Short, stable number formatting for path data."""
-    s = "%.2f" % v
-    s = s.rstrip("0").rstrip(".")
-    return "0" if s in ("-0", "") else s
-
-
-# ----------------------------------------------------------------------------------- path shapes
-
-def circle(cx, cy, r):
-    return ellipse(cx, cy, r, r)
-
-
-def ellipse(cx, cy, rx, ry):
-    return ("M%s,%s A%s,%s 0 1,0 %s,%s A%s,%s 0 1,0 %s,%s Z" %
-            (f(cx - rx), f(cy), f(rx), f(ry), f(cx + rx), f(cy), f(rx), f(ry), f(cx - rx), f(cy)))
-
-
-def rrect(x, y, w, h, r):
-    r = min(r, w / 2, h / 2)
-    return ("M%s,%s H%s A%s,%s 0 0,1 %s,%s V%s A%s,%s 0 0,1 %s,%s H%s A%s,%s 0 0,1 %s,%s V%s "
-            "A%s,%s 0 0,1 %s,%s Z" %
-            (f(x + r), f(y), f(x + w - r), f(r), f(r), f(x + w), f(y + r), f(y + h - r), f(r), f(r),
-             f(x + w - r), f(y + h), f(x + r), f(r), f(r), f(x), f(y + h - r), f(y + r), f(r), f(r),
-             f(x + r), f(y)))
-
-
-def poly(points, close=True):
-    d = "M" + " L".join("%s,%s" % (f(x), f(y)) for x, y in points)
-    return d + (" Z" if close else "")
-
-
-def smooth(points, close=True, tension=1.0):
-    """A smooth curve through the points (Catmull-Rom turned into cubic Beziers)."""
-    pts = list(points)
-    n = len(pts)
-    if n < 3:
-        return poly(pts, close)
-    d = "M%s,%s" % (f(pts[0][0]), f(pts[0][1]))
-    last = n if close else n - 1
-    for i in range(last):
-        p0 = pts[(i - 1) % n] if (close or i > 0) else pts[0]
-        p1 = pts[i]
-        p2 = pts[(i + 1) % n]
-        p3 = pts[(i + 2) % n] if (close or i + 2 < n) else pts[n - 1]
-        c1 = (p1[0] + (p2[0] - p0[0]) / 6 * tension, p1[1] + (p2[1] - p0[1]) / 6 * tension)
-        c2 = (p2[0] - (p3[0] - p1[0]) / 6 * tension, p2[1] - (p3[1] - p1[1]) / 6 * tension)
-        d += " C%s,%s %s,%s %s,%s" % (f(c1[0]), f(c1[1]), f(c2[0]), f(c2[1]), f(p2[0]), f(p2[1]))
-    return d + (" Z" if close else "")
+FONT = "Comfortaa"
 
 
 def star(cx, cy, r_out, r_in, n=5, rot=-90):
-    pts = []
-    for i in range(2 * n):
-        r = r_out if i % 2 == 0 else r_in
-        a = math.radians(rot + i * 180 / n)
-        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    return poly(pts)
+    return poly(star_points(cx, cy, r_out, r_in, n, rot))
 
 
 def rounded_star(cx, cy, r_out, r_in, n=5, rot=-90):
-    pts = []
-    for i in range(2 * n):
-        r = r_out if i % 2 == 0 else r_in
-        a = math.radians(rot + i * 180 / n)
-        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    return smooth(pts, tension=0.55)
+    return smooth(star_points(cx, cy, r_out, r_in, n, rot), tension=0.55)
 
 
 def gear(cx, cy, r_out, r_root, teeth, rot=0.0, flat=0.42):
@@ -144,11 +47,6 @@ def gear(cx, cy, r_out, r_root, teeth, rot=0.0, flat=0.42):
             a = math.radians(a0 + da)
             pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
     return poly(pts)
-
-
-def arc_points(cx, cy, rx, ry, a0, a1, n):
-    return [(cx + rx * math.cos(math.radians(a0 + (a1 - a0) * i / (n - 1))),
-             cy + ry * math.sin(math.radians(a0 + (a1 - a0) * i / (n - 1)))) for i in range(n)]
 
 
 # ----------------------------------------------------------------------------------- the picture

@@ -548,7 +548,7 @@ def load_toys(src):
 def source_digest():
     h = hashlib.sha1()
     here = os.path.dirname(os.path.abspath(__file__))
-    for fn in ("toygen.py", "toykit.py", "presents.py"):
+    for fn in ("toygen.py", "toykit.py", "presents.py", "../svgshapes.py"):
         with open(os.path.join(here, fn), "rb") as fh:
             h.update(fh.read())
     return h.hexdigest()

@@ -6,106 +6,28 @@ Every picture is an `Art`: a list of SVG elements plus their definitions, drawn 
 """
 
 import math
+import os
+import sys
 
-# The palette (tints and shades of these only).
-RED = "#C8102E"
-WARM_RED = "#E63946"
-PINE = "#1B5E20"
-TEAL = "#2A9D8F"
-GOLD = "#F4C542"
-LIGHT = "#FFE8A3"
-SNOW = "#F8F9FA"
-SNOW_SHADE = "#DDE7F0"
-NIGHT = "#1D3557"
-DUSK = "#457B9D"
-WOOD_DARK = "#8D5524"
-WOOD = "#C68642"
-BLUE = "#4EA8DE"
-YELLOW = "#FFD166"
-PINK = "#EF476F"
-PURPLE = "#9B5DE5"
-ORANGE = "#F77F00"
-MINT = "#06D6A0"
-OUTLINE = "#3D2C2E"
-
-STROKE = 5
-
-
-def _rgb(c):
-    c = c.lstrip("#")
-    return [int(c[i:i + 2], 16) for i in (0, 2, 4)]
-
-
-def mix(a, b, t):
-    ra, rb = _rgb(a), _rgb(b)
-    return "#%02X%02X%02X" % tuple(int(round(ra[i] + (rb[i] - ra[i]) * t)) for i in range(3))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from svgshapes import *  # noqa: E402,F401,F403  the palette and the path shapes
+from svgshapes import _rgb, arc_points, num as n, poly, smooth, star_points  # noqa: E402,F401
 
 
 def tint(c, t=0.4):
-    return mix(c, SNOW, t)
+    return tint_by(c, t)
 
 
 def shade(c, t=0.25):
-    return mix(c, OUTLINE, t)
+    return shade_by(c, t)
 
 
 SKIN = tint(WOOD, 0.62)
 CHEEK = tint(PINK, 0.4)
 
 
-def n(v):
-    s = "%.2f" % v
-    s = s.rstrip("0").rstrip(".")
-    return "0" if s in ("-0", "") else s
-
-
-# ----------------------------------------------------------------------------------- paths
-
-def ellipse(cx, cy, rx, ry):
-    return "M%s,%s A%s,%s 0 1,0 %s,%s A%s,%s 0 1,0 %s,%s Z" % (
-        n(cx - rx), n(cy), n(rx), n(ry), n(cx + rx), n(cy), n(rx), n(ry), n(cx - rx), n(cy))
-
-
-def circle(cx, cy, r):
-    return ellipse(cx, cy, r, r)
-
-
-def rrect(x, y, w, h, r):
-    r = max(0, min(r, w / 2, h / 2))
-    return ("M%s,%s H%s A%s,%s 0 0,1 %s,%s V%s A%s,%s 0 0,1 %s,%s H%s A%s,%s 0 0,1 %s,%s V%s A%s,%s 0 0,1 %s,%s Z"
-            % (n(x + r), n(y), n(x + w - r), n(r), n(r), n(x + w), n(y + r), n(y + h - r), n(r), n(r),
-               n(x + w - r), n(y + h), n(x + r), n(r), n(r), n(x), n(y + h - r), n(y + r), n(r), n(r),
-               n(x + r), n(y)))
-
-
-def poly(points, close=True):
-    d = "M" + " L".join("%s,%s" % (n(x), n(y)) for x, y in points)
-    return d + (" Z" if close else "")
-
-
-def smooth(points, close=True, tension=1.0):
-    """A smooth curve through the points (Catmull-Rom as cubic Beziers)."""
-    pts = list(points)
-    k = len(pts)
-    if k < 3:
-        return poly(pts, close)
-    d = "M%s,%s" % (n(pts[0][0]), n(pts[0][1]))
-    for i in range(k if close else k - 1):
-        p0 = pts[(i - 1) % k] if (close or i > 0) else pts[0]
-        p1, p2 = pts[i], pts[(i + 1) % k]
-        p3 = pts[(i + 2) % k] if (close or i + 2 < k) else pts[-1]
-        c1 = (p1[0] + (p2[0] - p0[0]) / 6 * tension, p1[1] + (p2[1] - p0[1]) / 6 * tension)
-        c2 = (p2[0] - (p3[0] - p1[0]) / 6 * tension, p2[1] - (p3[1] - p1[1]) / 6 * tension)
-        d += " C%s,%s %s,%s %s,%s" % (n(c1[0]), n(c1[1]), n(c2[0]), n(c2[1]), n(p2[0]), n(p2[1]))
-    return d + (" Z" if close else "")
-
-
 def star(cx, cy, r_out, r_in, points=5, rot=-90, round_it=True):
-    pts = []
-    for i in range(2 * points):
-        r = r_out if i % 2 == 0 else r_in
-        a = math.radians(rot + i * 180 / points)
-        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    pts = star_points(cx, cy, r_out, r_in, points, rot)
     return smooth(pts, tension=0.45) if round_it else poly(pts)
 
 
@@ -114,11 +36,6 @@ def heart(cx, cy, s):
         n(cx), n(cy + s * 0.9),
         n(cx - s * 1.5), n(cy - s * 0.1), n(cx - s * 0.6), n(cy - s * 1.2), n(cx), n(cy - s * 0.45),
         n(cx + s * 0.6), n(cy - s * 1.2), n(cx + s * 1.5), n(cy - s * 0.1), n(cx), n(cy + s * 0.9)))
-
-
-def arc_points(cx, cy, rx, ry, a0, a1, count):
-    return [(cx + rx * math.cos(math.radians(a0 + (a1 - a0) * i / (count - 1))),
-             cy + ry * math.sin(math.radians(a0 + (a1 - a0) * i / (count - 1)))) for i in range(count)]
 
 
 def mirror(points, axis_x):
