@@ -123,6 +123,51 @@ TEST_F(RenderSprite, FrameStoredRotatedInItsSheetShowsUpright) {
     EXPECT_RGB_NEAR(at(canvas, 480, 695), 0, 0, 0, 0);  // above the 100-tall picture
 }
 
+TEST_F(RenderSprite, LargeFrameStoredRotatedFillsTheScreenUpright) {
+    // A whole-screen picture (960 x 1280) kept turned in a big sheet, as the workshop background is:
+    // every quadrant must show its own colour, in both triangles of the quad.
+    const int side = 2048;
+    const int w = 960;
+    const int h = 1280;
+    const int top = 70;
+    std::vector<uint8_t> px(static_cast<size_t>(side) * side * 4, 0);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = px[i + 2] = px[i + 3] = 255;  // magenta around the frame
+    }
+    for (int sy = top; sy < top + w; ++sy) {
+        for (int sx = 0; sx < h; ++sx) {
+            int x = sy - top;  // picture column
+            int y = h - 1 - sx;  // picture row, from the top
+            bool right = x >= w / 2;
+            bool bottom = y >= h / 2;
+            uint8_t* p = &px[(static_cast<size_t>(sy) * side + static_cast<size_t>(sx)) * 4];
+            p[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
+            p[1] = right ? 255 : 0;
+            p[2] = bottom && !right ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    auto sheet = Texture2D::createWithRGBA(std::move(px), side, side, false);
+    auto frame = SpriteFrame::create(sheet, Rect(0, top, w, h), true, Vec2::ZERO, Size(w, h));
+    auto sprite = Sprite::createWithSpriteFrame(frame);
+    ASSERT_TRUE(sprite);
+    sprite->setPosition(480, 640);
+    draw(canvas, *sprite);
+    const struct {
+        float x, y;
+        int r, g, b;
+    } cases[] = {
+        {60, 1220, 255, 0, 0}, {300, 900, 255, 0, 0},    // top left, deep in the upper triangle
+        {900, 1220, 0, 255, 0}, {540, 700, 0, 255, 0},   // top right
+        {60, 60, 0, 0, 255}, {420, 580, 0, 0, 255},      // bottom left
+        {900, 60, 255, 255, 0}, {660, 380, 255, 255, 0}, // bottom right, deep in the lower triangle
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "at " << c.x << ", " << c.y);
+        EXPECT_RGB_NEAR(at(canvas, c.x, c.y), c.r, c.g, c.b, kTol);
+    }
+}
+
 TEST_F(RenderSprite, TrimmedFrameSitsAtItsOffset) {
     // A 40 x 40 picture trimmed to its 10 x 10 opaque part, whose centre is 12 right and 8 up of the
     // picture's centre.

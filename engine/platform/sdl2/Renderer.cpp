@@ -1,6 +1,7 @@
 #include "Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "PngWriter.h"
@@ -26,6 +27,9 @@ struct Renderer::TextureHandle : Texture2D::BackendHandle {
 };
 
 namespace {
+
+// Longest side, in frame pixels, of the pieces a big turned quad is drawn in.
+constexpr float kMaxTurnedTile = 256.f;
 
 SDL_BlendMode composeBlend(SDL_BlendFactor src, SDL_BlendFactor dst) {
     return SDL_ComposeCustomBlendMode(src, dst, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -190,23 +194,8 @@ void Renderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vert
     const float ox = static_cast<float>(_layout.viewportX);
     const float fh = static_cast<float>(_layout.frameHeight);
     const bool premultiply = _batchResolved.premultiplied;
-    size_t base = _vertices.size();
-    size_t count = static_cast<size_t>(quadCount) * 4;
-    _vertices.resize(base + count);
-    SDL_Vertex* out = _vertices.data() + base;
-    for (size_t i = 0; i < count; ++i) {
-        size_t from = i;
-        // A frame stored turned in its sheet has u constant along its bottom edge. SDL's software
-        // renderer takes such a quad for a plain rectangle copy and loses the turn, so it is split
-        // along its other diagonal instead: (BR, TR, BL, TL) in place of (BL, BR, TL, TR).
-        size_t quadStart = i & ~size_t{3};
-        const Vertex* q = vertices + quadStart;
-        if (q[0].u == q[1].u && q[0].v != q[1].v) {
-            static constexpr size_t kTurned[4] = {1, 3, 0, 2};
-            from = quadStart + kTurned[i & 3];
-        }
-        const Vertex& v = vertices[from];
-        SDL_Vertex& o = out[i];
+    auto toSdl = [&](const Vertex& v) {
+        SDL_Vertex o;
         o.position.x = ox + v.x * s;
         o.position.y = fh - v.y * s;
         if (premultiply) {
@@ -218,6 +207,53 @@ void Renderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vert
         }
         o.tex_coord.x = v.u;
         o.tex_coord.y = v.v;
+        return o;
+    };
+    for (int quad = 0; quad < quadCount; ++quad) {
+        const Vertex* q = vertices + static_cast<size_t>(quad) * 4;
+        SDL_Vertex c[4] = {toSdl(q[0]), toSdl(q[1]), toSdl(q[2]), toSdl(q[3])};
+        // A frame stored turned in its sheet has u constant along its bottom edge. SDL's software
+        // renderer takes such a quad for a plain rectangle copy and loses the turn, so it is split
+        // along its other diagonal instead: (BR, TR, BL, TL) in place of (BL, BR, TL, TR).
+        if (!(q[0].u == q[1].u && q[0].v != q[1].v)) {
+            _vertices.insert(_vertices.end(), c, c + 4);
+            continue;
+        }
+        // Its triangle rasteriser also goes wrong on big turned triangles (a whole-screen background
+        // showed other frames of the sheet in one half), so big ones are drawn as a grid of tiles.
+        auto edge = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+            return std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
+        };
+        float longest = std::max(edge(c[0], c[1]), edge(c[0], c[2]));
+        int n = std::clamp(static_cast<int>(std::ceil(longest / kMaxTurnedTile)), 1, 64);
+        auto lerp = [&c](float fx, float fy) {
+            // Corners are bottom-left, bottom-right, top-left, top-right; the quad is a parallelogram.
+            auto mix = [&](auto get) {
+                float b = get(c[0]) + (get(c[1]) - get(c[0])) * fx;
+                float t = get(c[2]) + (get(c[3]) - get(c[2])) * fx;
+                return b + (t - b) * fy;
+            };
+            SDL_Vertex o = c[0];
+            o.position.x = mix([](const SDL_Vertex& v) { return v.position.x; });
+            o.position.y = mix([](const SDL_Vertex& v) { return v.position.y; });
+            o.tex_coord.x = mix([](const SDL_Vertex& v) { return v.tex_coord.x; });
+            o.tex_coord.y = mix([](const SDL_Vertex& v) { return v.tex_coord.y; });
+            auto channel = [&mix](Uint8 SDL_Color::*field) {
+                return static_cast<Uint8>(std::lround(mix([field](const SDL_Vertex& v) { return float(v.color.*field); })));
+            };
+            o.color = {channel(&SDL_Color::r), channel(&SDL_Color::g), channel(&SDL_Color::b), channel(&SDL_Color::a)};
+            return o;
+        };
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                float x0 = static_cast<float>(i) / static_cast<float>(n);
+                float x1 = static_cast<float>(i + 1) / static_cast<float>(n);
+                float y0 = static_cast<float>(j) / static_cast<float>(n);
+                float y1 = static_cast<float>(j + 1) / static_cast<float>(n);
+                SDL_Vertex tile[4] = {lerp(x1, y0), lerp(x1, y1), lerp(x0, y0), lerp(x0, y1)};
+                _vertices.insert(_vertices.end(), tile, tile + 4);
+            }
+        }
     }
 }
 
