@@ -84,10 +84,10 @@ TOY.part("propeller", (500, 98, 100, 204), propeller)
 TOY.base = ["fuselage"]
 TOY.steps = [
     Step(areas=[Area(["wing"], grow=10), Area(["tail"], grow=10)],
-         spots={"wing": (480, 1000), "tail": (850, 900)}),
+         spots={"wing": (480, 1000), "tail": (740, 880)}),
     # the wheels go under the body, behind it; the propeller after them
     Step(areas=[Area(["wheel_l", "wheel_r"], z=-1), Area(["propeller"], grow=12)],
-         spots={"wheel_l": (120, 620), "wheel_r": (840, 620), "propeller": (480, 1000)}),
+         spots={"wheel_l": (190, 640), "wheel_r": (770, 640), "propeller": (480, 1000)}),
 ]
 
 TOY.first = ["fuselage", "wheel_l", "wheel_r"]

@@ -129,11 +129,11 @@ TOY.base = ["basket"]
 TOY.steps = [
     # the burner and ropes first, then the envelope over them; the umbrella belongs nowhere
     Step(areas=[Area(["burner"], grow=10), Area(["envelope"])],
-         spots={"burner": (840, 980), "envelope": (440, 1040), "umbrella": (120, 560)},
+         spots={"burner": (222, 1000), "envelope": (600, 1040), "umbrella": (215, 330)},
          spare=["umbrella"]),
     # two sandbags (one kind, two places) and the flag, laid out at random
     Step(areas=[Area(["bag_l", "bag_r"], grow=10), Area(["flag"], grow=20)],
-         spots={"bag_l": (110, 520), "bag_r": (850, 520), "flag": (840, 960)},
+         spots={"bag_l": (190, 623), "bag_r": (770, 623), "flag": (770, 960)},
          random=True),
 ]
 

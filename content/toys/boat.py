@@ -101,10 +101,10 @@ TOY.base = ["hull"]
 TOY.steps = [
     # two portholes of one kind, and the cabin
     Step(areas=[Area(["porthole_l", "porthole_r"]), Area(["cabin"], grow=10)],
-         spots={"porthole_l": (110, 860), "porthole_r": (850, 860), "cabin": (480, 1040)}),
+         spots={"porthole_l": (185, 890), "porthole_r": (775, 890), "cabin": (480, 1040)}),
     # the mast stands behind the cabin
     Step(areas=[Area(["sail"], z=-1, grow=10)], spots={"sail": (480, 1020)}),
-    Step(areas=[Area(["lifebuoy"], grow=20)], spots={"lifebuoy": (130, 620)}),
+    Step(areas=[Area(["lifebuoy"], grow=20)], spots={"lifebuoy": (190, 620)}),
 ]
 
 TOY.first = ["hull", "porthole_l", "porthole_r"]

@@ -108,10 +108,10 @@ TOY.base = ["wall"]
 TOY.steps = [
     # each tower first, then its roof: ordered areas
     Step(areas=[Area(["tower_l", "roof_l"], ordered=True), Area(["tower_r", "roof_r"], ordered=True)],
-         spots={"tower_l": (90, 560), "roof_l": (150, 1000), "tower_r": (870, 560), "roof_r": (800, 1000)}),
+         spots={"tower_l": (402, 670), "roof_l": (200, 960), "tower_r": (558, 670), "roof_r": (760, 960)}),
     # the keep goes behind the wall; then the windows light up
     Step(areas=[Area(["keep"], z=-1, grow=10)], spots={"keep": (480, 1010)}, change_target="lit"),
-    Step(areas=[Area(["door"], grow=14)], spots={"door": (840, 900)}),
+    Step(areas=[Area(["door"], grow=14)], spots={"door": (770, 900)}),
 ]
 
 TOY.first = ["wall", "door"]

@@ -82,10 +82,10 @@ TOY.part("plate_3", (335, 86, 100, 110), plate, kind="plate")
 TOY.base = ["body"]
 TOY.steps = [
     Step(areas=[Area(["head"], z=-1, grow=10), Area(["tail"], grow=10)],
-         spots={"head": (480, 1000), "tail": (840, 880)}),
+         spots={"head": (480, 1000), "tail": (720, 880)}),
     # three plates of one kind behind the back, laid out at random
     Step(areas=[Area(["plate_1", "plate_2", "plate_3"], z=-1, grow=10)],
-         spots={"plate_1": (120, 600), "plate_2": (850, 600), "plate_3": (480, 1040)}, random=True),
+         spots={"plate_1": (190, 900), "plate_2": (770, 900), "plate_3": (480, 1040)}, random=True),
 ]
 
 TOY.first = ["body"]

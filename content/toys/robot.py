@@ -76,9 +76,9 @@ TOY.steps = [
     Step(areas=[Area(["body"], grow=10)], spots={"body": (480, 1000)}),
     # the head first, then its antenna; both light up when they click in
     Step(areas=[Area(["head", "antenna"], ordered=True, grow=10)],
-         spots={"head": (150, 980), "antenna": (840, 900)}, change_items=True),
+         spots={"head": (245, 990), "antenna": (760, 900)}, change_items=True),
     Step(areas=[Area(["arm_l"], z=-1, grow=14), Area(["arm_r"], grow=14)],
-         spots={"arm_l": (110, 580), "arm_r": (850, 580)}),
+         spots={"arm_l": (188, 700), "arm_r": (772, 700)}),
 ]
 
 TOY.first = ["legs", "body"]

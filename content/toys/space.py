@@ -88,9 +88,9 @@ TOY.base = ["body"]
 TOY.steps = [
     # the nose beacon and the window light up as they click in
     Step(areas=[Area(["nose"], grow=10), Area(["window"])],
-         spots={"nose": (480, 1030), "window": (850, 900)}, change_items=True),
+         spots={"nose": (480, 1030), "window": (765, 900)}, change_items=True),
     Step(areas=[Area(["fin_l"], z=-1), Area(["fin_r"]), Area(["nozzle"])],
-         spots={"fin_l": (110, 880), "fin_r": (850, 560), "nozzle": (120, 560)}),
+         spots={"fin_l": (210, 640), "fin_r": (750, 640), "nozzle": (210, 905)}),
 ]
 
 TOY.first = ["body", "window"]

@@ -100,12 +100,12 @@ TOY.base = ["loco", "wagon"]
 TOY.steps = [
     # the locomotive and the wagon are two pictures riding in together
     Step(areas=[Area(["chimney"], grow=12), Area(["roof"], grow=10)],
-         spots={"chimney": (850, 880), "roof": (140, 900)}, bases=[["loco"], ["wagon"]]),
+         spots={"chimney": (770, 900), "roof": (225, 892)}, bases=[["loco"], ["wagon"]]),
     # four wheels of one kind, laid out at random
     Step(areas=[Area(["wheel_1", "wheel_2", "wheel_3", "wheel_4"])],
-         spots={"wheel_1": (110, 560), "wheel_2": (860, 560), "wheel_3": (300, 980), "wheel_4": (660, 980)},
+         spots={"wheel_1": (190, 620), "wheel_2": (770, 620), "wheel_3": (300, 980), "wheel_4": (660, 980)},
          random=True),
-    Step(areas=[Area(["tree"], z=-1)], spots={"tree": (850, 800)}),
+    Step(areas=[Area(["tree"], z=-1)], spots={"tree": (755, 800)}),
 ]
 
 TOY.first = ["loco", "wheel_3", "wheel_4"]

@@ -188,7 +188,7 @@ def small_toy(**changes):
     t.part("top", (100, 0, 100, 100), draw_box)
     t.base = ["base"]
     t.steps = [Step([Area(["a", "b"]), Area(["top"])],
-                    spots={"a": (100, 900), "b": (300, 900), "top": (800, 900)})]
+                    spots={"a": (250, 900), "b": (400, 900), "top": (700, 900)})]
     t.first = ["base"]
     t.deliveries = [Delivery(["a", "b", "top"], arm=3, anchor=(0.5, 0.9), hang=(480, 1000))]
     for k, v in changes.items():
@@ -227,6 +227,26 @@ class ToyDescriptionTest(unittest.TestCase):
             ("several bases and a change of base",
              dict(steps=[Step([Area(["a", "b"]), Area(["top"])], spots={"a": (1, 1), "b": (2, 2), "top": (3, 3)},
                               bases=[["base"]], change_target="lit")]), "cannot change its base"),
+            # a 9:16 phone shows the background from x 120 to 840
+            ("a spot half off a phone", dict(steps=[Step([Area(["a", "b"]), Area(["top"])],
+                                                         spots={"a": (170, 900), "b": (400, 900), "top": (700, 900)})]),
+             r"step 1: part a at its spot \(170, 900\) reaches x 120\.\.220.* 9:16 phone shows only 130\.\.830"),
+            ("a spot off the top", dict(steps=[Step([Area(["a", "b"]), Area(["top"])],
+                                                    spots={"a": (250, 1250), "b": (400, 900), "top": (700, 900)})]),
+             "part a .* off the background"),
+            ("arrows starting off a phone",
+             dict(deliveries=[Delivery(["a", "b", "top"], 3, (0.5, 0.9), (480, 1000), arrows=((110, 900), (480, 700)))]),
+             "arrows' start for a, b, top"),
+            ("the arm stopping off a phone", dict(deliveries=[Delivery(["a", "b", "top"], 1, (0.9, 0.5), (800, 0))]),
+             r"a, b, top where the arm brings it \(800, 640\) reaches x 700\.\.900"),
+            ("a toy wider than a phone shows", dict(w=760), "the finished toy reaches x 100..860"),
+            ("parts lying on each other", dict(steps=[Step([Area(["a", "b"]), Area(["top"])],
+                                                          spots={"a": (250, 900), "b": (330, 950), "top": (700, 900)})]),
+             "step 1: parts a and b lie on each other"),
+            ("a part lying on another's landing area",
+             dict(steps=[Step([Area(["a", "b"]), Area(["top"])], spots={"a": (250, 900), "b": (400, 900),
+                                                                          "top": (480, 330)})]),
+             "step 1: part top lies on the landing area of a, b"),
         ]
         for what, changes, message in cases:
             with self.subTest(what):

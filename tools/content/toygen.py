@@ -21,6 +21,11 @@ import presents
 from toykit import Art
 
 BG_W, BG_H = 960, 1280
+# The layout node is the background centred in the screen; a 9:16 phone shows only its middle
+# 720 points. Whatever a child must touch or see stays inside that band, a little way in.
+PHONE_X0 = (BG_W - BG_H * 9 / 16.0) / 2.0
+PHONE_X1 = BG_W - PHONE_X0
+PHONE_MARGIN = 10
 
 
 class Env:
@@ -214,9 +219,39 @@ class Builder:
         self.env = env
         self.ox = BG_W / 2.0 - toy.w / 2.0 + toy.shift
         self.top = env.belt_top + toy.ground
+        self.kept = []    # [(what, box)] that a phone must show
+        self.lying = {}   # step -> [(part name, box)] of the loose parts
+        self.areas = {}   # step -> [(area number, part names, rect)]
 
     def fail(self, msg):
         raise BuildError("%s: %s" % (self.t.path or self.t.name, msg))
+
+    # --- what a phone shows
+
+    def keep(self, where, box):
+        """Note a box (x0, y0, x1, y1 in background points, y up) that must stay on a phone's screen."""
+        self.kept.append((where, box))
+
+    def loose(self, si, name, box):
+        self.lying.setdefault(si, []).append((name, box))
+
+    def check_phone(self):
+        lo, hi = PHONE_X0 + PHONE_MARGIN, PHONE_X1 - PHONE_MARGIN
+        for where, (x0, y0, x1, y1) in self.kept:
+            if x0 < lo or x1 > hi:
+                self.fail("%s reaches x %g..%g, but a 9:16 phone shows only %g..%g"
+                          % (where, round(x0, 1), round(x1, 1), lo, hi))
+            if y0 < 0 or y1 > BG_H:
+                self.fail("%s reaches y %g..%g, off the background" % (where, round(y0, 1), round(y1, 1)))
+        for si in sorted(self.lying):
+            parts, areas = self.lying[si], self.areas.get(si, [])
+            for i, (a, box) in enumerate(parts):
+                for b, other in parts[i + 1:]:
+                    if overlap(box, other):
+                        self.fail("step %d: parts %s and %s lie on each other" % (si, a, b))
+                for ai, members, rect in areas:
+                    if a not in members and overlap(box, rect):
+                        self.fail("step %d: part %s lies on the landing area of %s" % (si, a, ", ".join(members)))
 
     def bg(self, cx, cy):
         """Toy canvas point to background point."""
@@ -292,6 +327,11 @@ class Builder:
                 if nm in placed and nm not in step.spare:
                     self.fail("step %d: part %s is already on the toy" % (si, nm))
                 spots.append(pos(self.env, *step.spots[nm]))
+                sx, sy = step.spots[nm]
+                p = self.part(nm)
+                box = (sx - p.w / 2.0, sy - p.h / 2.0, sx + p.w / 2.0, sy + p.h / 2.0)
+                self.keep("step %d: part %s at its spot (%g, %g)" % (si, nm, sx, sy), box)
+                self.loose(si, nm, box)
             extra = set(step.spots) - set(order)
             if extra:
                 self.fail("step %d: spots for parts not in the step: %s" % (si, ", ".join(sorted(extra))))
@@ -313,6 +353,9 @@ class Builder:
                 x, y, w, h = self.union(ps)
                 g = area.grow
                 x0, y0 = self.bg(x - g, y + h + g)
+                rect = (x0, y0, x0 + w + 2 * g, y0 + h + 2 * g)
+                self.keep("step %d: the landing area of %s" % (si, ", ".join(area.parts)), rect)
+                self.areas.setdefault(si, []).append((ai, list(area.parts), rect))
                 d = {
                     "rect": {"x": r6(x0 / BG_W), "y": r6((y0 - self.env.offset) / BG_H),
                              "width": r6((w + 2 * g) / BG_W), "height": r6((h + 2 * g) / BG_H)},
@@ -349,6 +392,7 @@ class Builder:
         task2 = self.task2(table, flags, sheet1)
         task4 = {"grab_anchor": {"x": r6(t.small_grab[0]), "y": r6(t.small_grab[1])}}
         self.task4(table, flags, sheet1)
+        self.check_phone()
 
         out.sheets = {t.name + "0": sheet0, t.name + "1": sheet1}
         out.config = plistlib.dumps({"task1": steps_cfg, "task2": task2, "task4": task4},
@@ -427,6 +471,9 @@ class Builder:
             sheet["%s_construct_%d.png" % (t.name, i)] = self.compose(ents, box[2], box[3], box[0], box[1])
             cx, cy = self.bg(box[0] + box[2] / 2.0, box[1] + box[3] / 2.0)
             item = pos(env, cx, cy)
+            names = ", ".join(g)
+            self.keep("task 2: the place of %s" % names,
+                      (cx - box[2] / 2.0, cy - box[3] / 2.0, cx + box[2] / 2.0, cy + box[3] / 2.0))
             if i == 1:
                 item.update({"anchor_x": 0.5, "anchor_y": 0.5})
                 items.append(item)
@@ -435,11 +482,18 @@ class Builder:
             item.update({"anchor_x": r6(d.anchor[0]), "anchor_y": r6(d.anchor[1]),
                          "arm_orientation": d.arm})
             ax, ay = self.arm_stop(d, box[2], box[3])
+            hx = d.hang[0]
+            # the side arms carry the part across the middle of the screen: only its x matters
+            hy = d.hang[1] if d.arm in (3, 4) else BG_H / 2.0
+            self.keep("task 2: %s where the arm brings it (%g, %g)" % (names, hx, hy),
+                      (hx - box[2] / 2.0, hy - box[3] / 2.0, hx + box[2] / 2.0, hy + box[3] / 2.0))
             item["arm_x"], item["arm_y"] = r6(ax), r6(ay)
             if d.z:
                 item["z"] = d.z
             if d.arrows:
                 (sx, sy), (ex, ey) = d.arrows
+                for what, (px, py) in (("start", (sx, sy)), ("end", (ex, ey))):
+                    self.keep("task 2: the arrows' %s for %s" % (what, names), (px, py, px, py))
                 item.update({"arrow_x": r6(sx / BG_W), "arrow_y": r6(sy / BG_H),
                              "arrow_target_x": r6(ex / BG_W), "arrow_target_y": r6(ey / BG_H)})
             if d.scale_rect is not None:
@@ -455,6 +509,7 @@ class Builder:
                 d["z"] = c.z
             chars.append(d)
         fx, fy = self.bg(t.w / 2.0, t.h / 2.0)
+        self.keep("the finished toy", (self.ox, self.top - t.h, self.ox + t.w, self.top))
         out = {"items": items, "final": pos(env, fx, fy),
                "grab_anchor": {"x": r6(t.grab[0]), "y": r6(t.grab[1])}}
         if chars:
@@ -509,6 +564,11 @@ class Builder:
         a.place(inner, 6, 6, k)
         sheet["%s_small.png" % t.name] = a.svg(int(t.w * k + 12), int(t.h * k + 12))
         sheet.update(presents.frames(env, t.papers, t.ribbons, t.ornaments))
+
+
+def overlap(a, b):
+    """Boxes (x0, y0, x1, y1) sharing more than an edge."""
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
 # ----------------------------------------------------------------------------------- loading
