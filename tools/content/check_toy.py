@@ -6,7 +6,9 @@
 Every problem is reported as "file: key: reason"; the exit status is 1 when there was any.
 Checked: required keys and their types, every step having base positions, areas and spots, at
 least as many spots as landing points, every picture the three tasks ask for being in the toy's
-two sheets "NAME0.plist" and "NAME1.plist", and every position lying on the background.
+two sheets "NAME0.plist" and "NAME1.plist", every position lying on the background, and lying
+inside the middle of it that a 9:16 phone shows (the background is centred; the phone shows 720
+of its 960 points).
 """
 
 import argparse
@@ -85,6 +87,12 @@ def optional_numbers(r, d, keys, where):
             r(where + k, "not a number: %r" % (d[k],))
 
 
+# The share of the background's width that a 9:16 screen shows, centred.
+PHONE_SHARE = (1280 * 9 / 16.0) / 960.0
+PHONE_X0 = (1.0 - PHONE_SHARE) / 2.0
+PHONE_X1 = 1.0 - PHONE_X0
+
+
 class Checker:
     def __init__(self, path, frames, bg, conveyor_h):
         self.r = Report(path)
@@ -95,6 +103,13 @@ class Checker:
         if not (0 <= x <= self.geo.w and 0 <= y <= self.geo.h):
             self.r(key, "position (%.1f, %.1f) lies outside the background (%d x %d)"
                    % (x, y, self.geo.w, self.geo.h))
+        else:
+            self.on_phone(key, x / float(self.geo.w), "position (%.1f, %.1f)" % (x, y))
+
+    def on_phone(self, key, fx, what):
+        if not PHONE_X0 <= fx <= PHONE_X1:
+            self.r(key, "%s lies outside what a 9:16 screen shows (x %g to %g of the background)"
+                   % (what, PHONE_X0, PHONE_X1))
 
     def position(self, d, key):
         if not isinstance(d, dict):
@@ -180,6 +195,9 @@ class Checker:
             optional_numbers(self.r, it, ("z", "arm_orientation", "arm_x", "arm_y", "arrow_x", "arrow_y",
                                           "arrow_target_x", "arrow_target_y", "scale_rect"), w + ".")
             self.fraction(it, ("anchor_x", "anchor_y", "arrow_x", "arrow_y", "arrow_target_x", "arrow_target_y"), w)
+            for k in ("arrow_x", "arrow_target_x"):
+                if k in it and is_number(it[k]) and 0.0 <= num(it[k]) <= 1.0:
+                    self.on_phone(w + "." + k, num(it[k]), "the arrow at %s" % it[k])
             if i > 0 and "arm_orientation" in it and is_number(it["arm_orientation"]) and \
                     int(num(it["arm_orientation"])) not in (1, 2, 3, 4):
                 self.r(w + ".arm_orientation", "%s is not one of the arms 1 to 4" % it["arm_orientation"])
