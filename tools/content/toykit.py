@@ -52,6 +52,7 @@ class Art:
         self.defs = []
         self.body = []
         self._n = 0
+        self.flipped = False  # drawing inside a left-right mirror
 
     def uid(self, kind):
         self._n += 1
@@ -76,12 +77,14 @@ class Art:
             c0, c1 = self.uid("c"), self.uid("c")
             self.defs.append('<clipPath id="%s"><use href="#%s"/></clipPath>' % (c0, pid))
             self.defs.append('<clipPath id="%s"><use href="#%s" transform="translate(%s,%s)"/></clipPath>'
-                             % (c1, pid, n(rim), n(rim)))
+                             % (c1, pid, n(-rim if self.flipped else rim), n(rim)))
             self.add('<g clip-path="url(#%s)">' % c0)
             self.add('<use href="#%s" fill="%s"/>' % (pid, hi or base))
-            self.add('<use href="#%s" transform="translate(%s,%s)" fill="%s"/>' % (pid, n(rim), n(rim), sh or base))
+            # inside a mirrored drawing the shift runs the other way, so the light stays top left
+            sx = -rim if self.flipped else rim
+            self.add('<use href="#%s" transform="translate(%s,%s)" fill="%s"/>' % (pid, n(sx), n(rim), sh or base))
             self.add('<g clip-path="url(#%s)"><use href="#%s" transform="translate(%s,%s)" fill="%s"/></g>'
-                     % (c1, pid, n(-rim * 0.9), n(-rim * 0.9), base))
+                     % (c1, pid, n(-sx * 0.9), n(-rim * 0.9), base))
             self.add('</g>')
         else:
             self.add('<use href="#%s" fill="%s"/>' % (pid, base))
@@ -164,7 +167,9 @@ def mirrored(draw):
     def flipped(a, *args):
         w = args[-2]
         a.group_start("translate(%s,0) scale(-1,1)" % n(w))
+        a.flipped = not a.flipped
         draw(a, *args)
+        a.flipped = not a.flipped
         a.group_end()
     return flipped
 
