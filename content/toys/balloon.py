@@ -144,8 +144,8 @@ TOY.deliveries = [
              arrows=((480, 900), (480, 640))),
     Delivery(["flag"], arm=4, anchor=(0.5, 0.9), hang=(620, 1000), scale_rect=1.6),
 ]
-# the bear sits in the basket, behind its rim and the ropes
-TOY.character("teddy", (262, 468, 88, 110), teddy, z=-1)
+# the bear stands in the basket, behind its rim and the ropes, its head and paw above the rim
+TOY.character("teddy", (266, 436, 88, 110), teddy, z=-1)
 TOY.character("bird", (350, 40, 92, 70), bird)
 TOY.grab = (0.5, 0.97)
 TOY.small_grab = (0.5, 0.93)

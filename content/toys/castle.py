@@ -75,7 +75,8 @@ def keep(a, look, w, h):
 
 
 def door(a, look, w, h):
-    d = "M8,%s L8,62 A%s,%s 0 0,1 %s,62 L%s,%s Z" % (h - 4, (w - 16) / 2.0, (w - 16) / 2.0, w - 8, w - 8, h - 4)
+    r = (w - 16) / 2.0
+    d = "M8,%s L8,%s A%s,%s 0 0,1 %s,%s L%s,%s Z" % (h - 4, r + 4, r, r, w - 8, r + 4, w - 8, h - 4)
     a.blob(d, WOOD, True, True, rim=9)
     for x in (w * 0.35, w * 0.65):
         a.line([(x, 30), (x, h - 10)], color=shade(WOOD, 0.35), sw=4)
@@ -102,7 +103,8 @@ TOY.part("tower_r", (436, 196, 124, 418), tower, kind="tower")
 TOY.part("roof_l", (0, 56, 124, 150), roof, kind="roof")
 TOY.part("roof_r", (436, 56, 124, 150), roof, kind="roof")
 TOY.part("keep", (180, 40, 200, 320), keep)
-TOY.part("door", (224, 486, 112, 128), door)
+# the door fills the gate's arch: as wide as the gate, its round top on the gate's
+TOY.part("door", (214, 442, 132, 172), door)
 
 TOY.base = ["wall"]
 TOY.steps = [
@@ -111,7 +113,7 @@ TOY.steps = [
          spots={"tower_l": (402, 670), "roof_l": (200, 960), "tower_r": (558, 670), "roof_r": (760, 960)}),
     # the keep goes behind the wall; then the windows light up
     Step(areas=[Area(["keep"], z=-1, grow=10)], spots={"keep": (480, 1010)}, change_target="lit"),
-    Step(areas=[Area(["door"], grow=14)], spots={"door": (770, 900)}),
+    Step(areas=[Area(["door"], grow=14)], spots={"door": (760, 905)}),
 ]
 
 TOY.first = ["wall", "door"]

@@ -9,8 +9,20 @@ from toykit import (BLUE, DUSK, GOLD, LIGHT, NIGHT, ORANGE, OUTLINE, PINE, RED, 
 TOY = Toy("train", size=(600, 430), ground=426)
 
 
+# Locomotive and wagon stand on axle boxes down to the rails, so they do not float before their
+# wheels come; the wheels then cover the boxes.
+AXLE_DROP = 34
+
+
+def axle_boxes(a, xs, top, h):
+    for x in xs:
+        a.blob(rrect(x - 10, top, 20, h - top - 6, 6), tint(DUSK, 0.2), True, True, rim=4, sw=4)
+
+
 def loco(a, look, w, h):
     # cab at the left, boiler to the right, a buffer at the front
+    axle_boxes(a, (90, 250), h - AXLE_DROP - 20, h)
+    h -= AXLE_DROP
     a.blob(rrect(6, 6, 140, h - 40, 12), RED, True, True, rim=10)
     a.flat(rrect(30, 30, 86, 70, 14), tint(BLUE, 0.7), sw=5)
     a.blob(rrect(130, 70, w - 150, h - 110, 36), WARM_RED, True, True, rim=10)
@@ -22,6 +34,8 @@ def loco(a, look, w, h):
 
 
 def wagon(a, look, w, h):
+    axle_boxes(a, (70, 180), h - AXLE_DROP - 20, h)
+    h -= AXLE_DROP
     a.blob(rrect(6, 10, w - 12, h - 44, 10), BLUE, True, True, rim=10)
     for x in (w * 0.33, w * 0.66):
         a.line([(x, 22), (x, h - 46)], color=shade(BLUE, 0.3), sw=5)
@@ -86,8 +100,8 @@ def snowman(a, w, h):
     a.blob(rrect(cx - 34, 86, 68, 14, 6), RED, True, None, rim=3, sw=4)
 
 
-TOY.part("loco", (250, 196, 350, 196), loco)
-TOY.part("wagon", (0, 246, 250, 146), wagon)
+TOY.part("loco", (250, 196, 350, 196 + AXLE_DROP), loco)
+TOY.part("wagon", (0, 246, 250, 146 + AXLE_DROP), wagon)
 TOY.part("chimney", (470, 164, 96, 110), chimney)
 TOY.part("roof", (236, 118, 180, 96), roof)
 TOY.part("wheel_1", (20, 326, 100, 100), wheel, kind="wheel")
