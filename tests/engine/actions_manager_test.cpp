@@ -1,6 +1,9 @@
 // The action manager: who holds what, tags, and changes made from inside an action's call-back.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/ActionManager.h"
@@ -214,4 +217,30 @@ TEST_F(ActionManagerTest, DirectorResetDropsEveryAction) {
     }
     Director::getInstance()->reset();
     EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(ActionManagerTest, ListsKeepTheirOrderThroughRemovalsAndAdditionsInAFrame) {
+    auto node = addNode();
+    std::vector<char> steps;
+    auto tracer = [&](char name) {
+        return RepeatForever::create(CallFunc::create([&steps, name] { steps.push_back(name); }));
+    };
+    RefPtr<Action> late = tracer('d');
+    Action* first = nullptr;
+    // The first action takes itself out and starts another one; the others keep their turn, and the
+    // new one goes last, from the next frame.
+    first = node->runAction(RepeatForever::create(CallFunc::create([&] {
+        steps.push_back('a');
+        node->stopAction(first);
+        node->runAction(late);
+    })));
+    node->runAction(tracer('b'));
+    Action* c = node->runAction(tracer('c'));
+    ticks(1);
+    EXPECT_EQ(std::string(steps.begin(), steps.end()), "abc");
+    EXPECT_EQ(node->getNumberOfRunningActions(), 3u);
+    node->stopAction(c);  // from the middle, outside a frame
+    steps.clear();
+    ticks(2);
+    EXPECT_EQ(std::string(steps.begin(), steps.end()), "bdbd");
 }

@@ -6,6 +6,8 @@
 // clock for all their parts, so leftover time passes from one part to the next.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/Node.h"
 #include "engine/Ref.h"
 
@@ -37,6 +39,11 @@ public:
     Node* getOriginalTarget() const { return _originalTarget; }
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
+
+    // Actions come from pools of equal-sized slots, so that the actions a frame steps sit densely
+    // in memory instead of scattered among other allocations. Main thread only.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
 protected:
     Action() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -14,16 +15,78 @@ namespace eng {
 
 namespace {
 
+// The slots of one node's actions. The first sits inline, so that the frame reaches a node's
+// (usually only) action straight from its element; more spill into a vector. A slot may be empty
+// while an update runs (a hole, swept afterwards).
+class ActionList {
+public:
+    size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    RefPtr<Action>& operator[](size_t i) { return i == 0 ? _first : _rest[i - 1]; }
+    const RefPtr<Action>& operator[](size_t i) const { return i == 0 ? _first : _rest[i - 1]; }
+    // The first slot's action (may be nullptr), for looking ahead.
+    Action* first() const { return _first.get(); }
+
+    void push_back(RefPtr<Action> action) {
+        if (_size == 0) {
+            _first = std::move(action);
+        } else {
+            _rest.push_back(std::move(action));
+        }
+        ++_size;
+    }
+    void eraseAt(size_t i) {
+        for (size_t k = i; k + 1 < _size; ++k) {
+            (*this)[k] = std::move((*this)[k + 1]);
+        }
+        dropLast();
+    }
+    void removeHoles() {
+        size_t kept = 0;
+        for (size_t k = 0; k < _size; ++k) {
+            if ((*this)[k]) {
+                if (k != kept) {
+                    (*this)[kept] = std::move((*this)[k]);
+                }
+                ++kept;
+            }
+        }
+        while (_size > kept) {
+            dropLast();
+        }
+    }
+    void clear() {
+        while (_size > 0) {
+            dropLast();
+        }
+    }
+
+private:
+    void dropLast() {
+        --_size;
+        if (_size == 0) {
+            _first = nullptr;
+        } else {
+            _rest.pop_back();
+        }
+    }
+
+    RefPtr<Action> _first;
+    std::vector<RefPtr<Action>> _rest;
+    uint32_t _size = 0;
+};
+
 // The actions of one node. Kept in a pool so that pointers stay valid while the lists grow during
 // an update, and so that neighbours in the stepping order sit close in memory.
 struct Element {
     Node* target = nullptr;  // not owned: each running action holds it
-    std::vector<RefPtr<Action>> actions;
+    ActionList actions;
     bool paused = false;
     bool hasHoles = false;  // slots emptied during an update, swept afterwards
 };
 
 // How many nodes ahead each stage of the prefetch chain works (tuned on the frame benchmark).
+constexpr size_t kPrefetchElement = 40;
 constexpr size_t kPrefetchFar = 24;
 constexpr size_t kPrefetchNear = 16;
 constexpr size_t kPrefetchInner = 10;
@@ -64,8 +127,8 @@ struct ActionManager::Impl {
 
     static size_t liveCount(const Element& e) {
         size_t n = 0;
-        for (const auto& a : e.actions) {
-            n += a ? 1 : 0;
+        for (size_t i = 0; i < e.actions.size(); ++i) {
+            n += e.actions[i] ? 1 : 0;
         }
         return n;
     }
@@ -77,7 +140,7 @@ struct ActionManager::Impl {
             e.hasHoles = true;
             anyElementHasHoles = true;
         } else {
-            e.actions.erase(e.actions.begin() + static_cast<ptrdiff_t>(index));
+            e.actions.eraseAt(index);
         }
         if (action && action->getTarget()) {
             action->stop();
@@ -104,7 +167,7 @@ struct ActionManager::Impl {
             anyElementHasHoles = false;
             for (Element* e : order) {
                 if (e->hasHoles) {
-                    e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+                    e->actions.removeHoles();
                     e->hasHoles = false;
                 }
             }
@@ -245,9 +308,9 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     if (const Element* e = _impl->find(target)) {
-        for (const auto& a : e->actions) {
-            if (a && a->getTag() == tag) {
-                return a.get();
+        for (size_t i = 0; i < e->actions.size(); ++i) {
+            if (e->actions[i] && e->actions[i]->getTag() == tag) {
+                return e->actions[i].get();
             }
         }
     }
@@ -262,8 +325,8 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
 size_t ActionManager::getNumberOfRunningActionsByTag(const Node* target, int tag) const {
     size_t n = 0;
     if (const Element* e = _impl->find(target)) {
-        for (const auto& a : e->actions) {
-            n += (a && a->getTag() == tag) ? 1 : 0;
+        for (size_t i = 0; i < e->actions.size(); ++i) {
+            n += (e->actions[i] && e->actions[i]->getTag() == tag) ? 1 : 0;
         }
     }
     return n;
@@ -299,24 +362,24 @@ void ActionManager::update(float dt) {
     for (size_t ti = 0; ti < targets; ++ti) {
         // Thousands of nodes do not fit in the cache: fetch what the coming steps touch ahead.
         // Each stage reads only what the stage before fetched, following the chain of composites.
+        if (ti + kPrefetchElement < targets) {
+            __builtin_prefetch(d.order[ti + kPrefetchElement]);
+        }
         if (ti + kPrefetchFar < targets) {
             const Element* ahead = d.order[ti + kPrefetchFar];
-            __builtin_prefetch(ahead->actions.data());
             __builtin_prefetch(ahead->target);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead->target) + 64);
         }
         if (ti + kPrefetchNear < targets) {
-            const Element* ahead = d.order[ti + kPrefetchNear];
-            if (!ahead->actions.empty() && ahead->actions[0]) {
-                // Objects are only 16-byte aligned: the fields may spill into the next line.
-                __builtin_prefetch(ahead->actions[0].get());
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead->actions[0].get()) + 63);
+            if (const Action* first = d.order[ti + kPrefetchNear]->actions.first()) {
+                // Objects are only 8-byte aligned: the fields may spill into the next line.
+                __builtin_prefetch(first);
+                __builtin_prefetch(reinterpret_cast<const char*>(first) + 63);
             }
         }
         if (ti + kPrefetchInner < targets) {
-            const Element* ahead = d.order[ti + kPrefetchInner];
-            if (!ahead->actions.empty() && ahead->actions[0]) {
-                if (const Action* inner = ahead->actions[0]->_nextInner) {
+            if (const Action* first = d.order[ti + kPrefetchInner]->actions.first()) {
+                if (const Action* inner = first->_nextInner) {
                     __builtin_prefetch(inner);
                     __builtin_prefetch(reinterpret_cast<const char*>(inner) + 64);
                     __builtin_prefetch(reinterpret_cast<const char*>(inner) + 128);
@@ -324,9 +387,8 @@ void ActionManager::update(float dt) {
             }
         }
         if (ti + kPrefetchLeaf < targets) {
-            const Element* ahead = d.order[ti + kPrefetchLeaf];
-            if (!ahead->actions.empty() && ahead->actions[0]) {
-                const Action* inner = ahead->actions[0]->_nextInner;
+            if (const Action* first = d.order[ti + kPrefetchLeaf]->actions.first()) {
+                const Action* inner = first->_nextInner;
                 if (inner && inner->_nextInner) {
                     const char* leaf = reinterpret_cast<const char*>(inner->_nextInner);
                     __builtin_prefetch(leaf);
