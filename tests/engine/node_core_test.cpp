@@ -169,6 +169,21 @@ TEST_F(NodeCore, ChildrenDrawByZThenArrival) {
     EXPECT_EQ(parent->getChildrenCount(), 4u);
 }
 
+TEST_F(NodeCore, AddingAChildKeepsTheTagAndZOrderItAlreadyHas) {
+    auto parent = Node::create();
+    auto tagged = Node::create();
+    tagged->setTag(100);
+    tagged->setLocalZOrder(3);
+    parent->addChild(tagged);
+    EXPECT_EQ(parent->getChildByTag(100), tagged.get());
+    EXPECT_EQ(tagged->getLocalZOrder(), 3);
+    auto second = Node::create();
+    second->setTag(7);
+    parent->addChild(second, -2);
+    EXPECT_EQ(parent->getChildByTag(7), second.get());
+    EXPECT_EQ(parent->getChildren().front().get(), second.get());
+}
+
 TEST_F(NodeCore, StageCallbacksInOrder) {
     std::vector<std::string> log;
     auto parent = Recorder::create("P", &log);

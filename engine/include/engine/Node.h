@@ -97,8 +97,14 @@ public:
     // --- children --------------------------------------------------------------------------------
     // Adds a child with the given z-order and tag; a child that already has a parent is refused.
     virtual void addChild(RefPtr<Node> child, int localZOrder, int tag);
-    void addChild(RefPtr<Node> child, int localZOrder) { addChild(std::move(child), localZOrder, child ? child->_tag : kInvalidTag); }
-    void addChild(RefPtr<Node> child) { addChild(std::move(child), child ? child->_localZOrder : 0); }
+    void addChild(RefPtr<Node> child, int localZOrder) {
+        const int tag = child ? child->_tag : kInvalidTag;  // read before the pointer is moved away
+        addChild(std::move(child), localZOrder, tag);
+    }
+    void addChild(RefPtr<Node> child) {
+        const int z = child ? child->_localZOrder : 0;
+        addChild(std::move(child), z);
+    }
     // Removes a child; with cleanup its actions and timers (and its children's) are stopped for good.
     virtual void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
