@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "StageTest.h"
+
 #include <functional>
 
 #include "engine/ActionEase.h"
@@ -61,21 +63,14 @@ TEST(Easing, EveryCurveStartsAtZeroAndEndsAtOne) {
     }
 }
 
-class EaseActionTest : public ::testing::Test {
+class EaseActionTest : public StageTest {
 protected:
     void SetUp() override {
-        Director::getInstance()->reset();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
+        StageTest::SetUp();
         node = Node::create();
         scene->addChild(node);
     }
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) {
-            Director::getInstance()->tick(1.f / 60);
-        }
-    }
-    RefPtr<Scene> scene;
+    static void steps(int n) { ticks(n); }
     RefPtr<Node> node;
 };
 

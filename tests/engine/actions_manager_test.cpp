@@ -1,6 +1,8 @@
 // The action manager: who holds what, tags, and changes made from inside an action's call-back.
 #include <gtest/gtest.h>
 
+#include "StageTest.h"
+
 #include <string>
 #include <vector>
 
@@ -14,25 +16,13 @@ using namespace eng;
 
 namespace {
 
-class ActionManagerTest : public ::testing::Test {
+class ActionManagerTest : public StageTest {
 protected:
-    void SetUp() override {
-        Director::getInstance()->reset();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-    }
-    void TearDown() override { Director::getInstance()->reset(); }
     RefPtr<Node> addNode() {
         auto n = Node::create();
         scene->addChild(n);
         return n;
     }
-    void ticks(int n) {
-        for (int i = 0; i < n; ++i) {
-            Director::getInstance()->tick(1.f / 60);
-        }
-    }
-    RefPtr<Scene> scene;
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Timing of actions stepped like frames: where leftover time goes, when zero-length actions run.
 #include <gtest/gtest.h>
 
+#include "StageTest.h"
+
 #include <string>
 #include <vector>
 
@@ -14,12 +16,10 @@ using namespace eng;
 
 namespace {
 
-class ActionTiming : public ::testing::Test {
+class ActionTiming : public StageTest {
 protected:
     void SetUp() override {
-        Director::getInstance()->reset();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
+        StageTest::SetUp();
         node = Node::create();
         scene->addChild(node);
     }
@@ -37,7 +37,6 @@ protected:
         return CallFunc::create([this, &frames] { frames.push_back(frame + 1); });
     }
 
-    RefPtr<Scene> scene;
     RefPtr<Node> node;
     int frame = 0;  // frames ticked so far
 };

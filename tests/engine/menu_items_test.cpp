@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "StageTest.h"
+
 #include <string>
 #include <vector>
 
@@ -26,15 +28,8 @@ public:
     uint8_t lastAlpha = 0;
 };
 
-class Menus : public ::testing::Test {
+class Menus : public StageTest {
 protected:
-    void SetUp() override {
-        Director::getInstance()->reset();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-    }
-    void TearDown() override { Director::getInstance()->reset(); }
-
     InputQueue* input() { return Director::getInstance()->getInputQueue(); }
     void frame() { Director::getInstance()->tick(1.f / 60); }
     static RefPtr<Node> image(float w = 100, float h = 50) {
@@ -53,7 +48,6 @@ protected:
         return m;
     }
 
-    RefPtr<Scene> scene;
     std::vector<std::string> pressed;
 };
 

@@ -2,6 +2,8 @@
 // and timers held while a node is off the stage.
 #include <gtest/gtest.h>
 
+#include "StageTest.h"
+
 #include <string>
 #include <vector>
 
@@ -13,16 +15,7 @@ using namespace eng;
 
 namespace {
 
-class NodeCore : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Director::getInstance()->reset();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-    }
-    void TearDown() override { Director::getInstance()->reset(); }
-    RefPtr<Scene> scene;
-};
+class NodeCore : public StageTest {};
 
 RefPtr<Node> makeNode(Vec2 pos, Size size, Vec2 anchor, float rotation, float sx, float sy) {
     auto n = Node::create();

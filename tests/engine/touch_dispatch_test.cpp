@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "StageTest.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -14,15 +16,8 @@ using namespace eng;
 
 namespace {
 
-class TouchDispatch : public ::testing::Test {
+class TouchDispatch : public StageTest {
 protected:
-    void SetUp() override {
-        Director::getInstance()->reset();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-    }
-    void TearDown() override { Director::getInstance()->reset(); }
-
     EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
     InputQueue* input() { return Director::getInstance()->getInputQueue(); }
     void frame() { Director::getInstance()->tick(1.f / 60); }
@@ -52,7 +47,6 @@ protected:
         return n;
     }
 
-    RefPtr<Scene> scene;
     std::vector<std::string> calls;
 };
 
