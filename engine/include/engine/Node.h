@@ -211,6 +211,8 @@ protected:
 
 private:
     void insertChild(RefPtr<Node> child, int z);
+    template <typename Fn>
+    void forEachChildStillHere(Fn fn);
     static uint32_t nextArrival();
 
     Vec2 _position;

@@ -19,6 +19,17 @@ Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
 const std::string kUpdateKey = "__update";
 }  // namespace
 
+// Stage callbacks may add or remove children: walk a copy, and skip a child that has left meanwhile.
+template <typename Fn>
+void Node::forEachChildStillHere(Fn fn) {
+    auto children = _children;
+    for (auto& child : children) {
+        if (child->_parent == this) {
+            fn(*child);
+        }
+    }
+}
+
 RefPtr<Node> Node::create() {
     RefPtr<Node> node(new Node());
     return node->init() ? node : nullptr;
@@ -229,44 +240,24 @@ Scene* Node::getScene() const {
 
 void Node::onEnter() {
     _running = true;
-    auto children = _children;  // a callback may change the list
-    for (auto& child : children) {
-        if (child->_parent == this) {
-            child->onEnter();
-        }
-    }
+    forEachChildStillHere([](Node& child) { child.onEnter(); });
     resume();
 }
 
 void Node::onEnterTransitionDidFinish() {
     _transitionFinished = true;
-    auto children = _children;
-    for (auto& child : children) {
-        if (child->_parent == this) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
+    forEachChildStillHere([](Node& child) { child.onEnterTransitionDidFinish(); });
 }
 
 void Node::onExitTransitionDidStart() {
-    auto children = _children;
-    for (auto& child : children) {
-        if (child->_parent == this) {
-            child->onExitTransitionDidStart();
-        }
-    }
+    forEachChildStillHere([](Node& child) { child.onExitTransitionDidStart(); });
 }
 
 void Node::onExit() {
     pause();
     _running = false;
     _transitionFinished = false;
-    auto children = _children;
-    for (auto& child : children) {
-        if (child->_parent == this) {
-            child->onExit();
-        }
-    }
+    forEachChildStillHere([](Node& child) { child.onExit(); });
 }
 
 void Node::cleanup() {
