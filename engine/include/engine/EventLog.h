@@ -12,7 +12,11 @@ namespace eng {
 
 class EventLog {
 public:
-    using Value = std::variant<std::string, double, int64_t, bool>;
+    // Text that is already JSON (an object or a list) and goes into the line as it is.
+    struct RawJson {
+        std::string text;
+    };
+    using Value = std::variant<std::string, double, int64_t, bool, RawJson>;
     using Field = std::pair<const char*, Value>;
 
     // Records an event of `type` with its fields (in order) at the director's current time.
@@ -21,6 +25,8 @@ public:
     static void setWriter(std::function<void(const std::string& line)> writer);
     // Whether a writer is installed.
     static bool enabled();
+    // A JSON string literal of `text`, escaped as every line escapes its strings.
+    static std::string quote(const std::string& text);
     // One event as a JSON line (without newline); public so tests can check escaping.
     static std::string toJson(double t, const char* type, std::initializer_list<Field> fields);
 };

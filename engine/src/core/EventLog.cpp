@@ -18,11 +18,21 @@ void appendString(std::string& out, const std::string& s) {
     out += '"';
     for (unsigned char ch : s) {
         switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (ch < 0x20) {
                     char buf[8];
@@ -48,6 +58,12 @@ void appendNumber(std::string& out, double v) {
 
 }  // namespace
 
+std::string EventLog::quote(const std::string& text) {
+    std::string out;
+    appendString(out, text);
+    return out;
+}
+
 std::string EventLog::toJson(double t, const char* type, std::initializer_list<Field> fields) {
     std::string out = "{\"t\":";
     char buf[32];
@@ -65,6 +81,8 @@ std::string EventLog::toJson(double t, const char* type, std::initializer_list<F
             appendNumber(out, *d);
         } else if (const auto* i = std::get_if<int64_t>(&f.second)) {
             out += std::to_string(*i);
+        } else if (const auto* raw = std::get_if<RawJson>(&f.second)) {
+            out += raw->text.empty() ? "null" : raw->text;
         } else {
             out += std::get<bool>(f.second) ? "true" : "false";
         }
@@ -81,8 +99,12 @@ void EventLog::record(const char* type, std::initializer_list<Field> fields) {
     w(toJson(Director::getInstance()->getTotalTime(), type, fields));
 }
 
-void EventLog::setWriter(std::function<void(const std::string& line)> w) { writer() = std::move(w); }
+void EventLog::setWriter(std::function<void(const std::string& line)> w) {
+    writer() = std::move(w);
+}
 
-bool EventLog::enabled() { return static_cast<bool>(writer()); }
+bool EventLog::enabled() {
+    return static_cast<bool>(writer());
+}
 
 }  // namespace eng

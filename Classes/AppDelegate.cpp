@@ -1,0 +1,71 @@
+#include "AppDelegate.h"
+
+#include "Scenes/GameAScene.h"
+#include "Utils/FlurryWrapper.h"
+#include "Utils/Utils.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/SoundPlayer.h"
+#include "engine/SpriteFrameCache.h"
+
+using namespace eng;
+
+const std::array<const char*, 6> AppDelegate::kStartupSheets = {"HomeScreen0.plist", "HomeScreenBg0.plist",
+                                                                "Common0.plist",     "Common1.plist",
+                                                                "Common2.plist",     "Common3.plist"};
+
+AppDelegate::AppDelegate(PlatformUtils* platform) : _platform(platform) {
+    PlatformUtils::initInstance(platform);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    FlurryWrapper::initialise();
+    FlurryWrapper::startSession();
+    // The host has made the drawing surface ("My Game") before launching finishes.
+    initSearchResolutionOrder();
+    Director* director = Director::getInstance();
+    director->setAnimationInterval(1.0 / 60.0);
+    // Until the loading screen exists the shared sheets load here, at once, and task 1 starts.
+    for (const char* sheet : kStartupSheets) {
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+    RefPtr<Scene> first = GameAScene::createScene(_startLevel);
+    if (!first) {
+        log("AppDelegate: the first screen could not be made");
+        return true;
+    }
+    director->runWithScene(first);
+    return true;
+}
+
+void AppDelegate::initSearchResolutionOrder() {
+    Director* director = Director::getInstance();
+    const Size frame = director->getFrameSize();
+    log("frameSize: %f, %f", frame.width, frame.height);
+    const Size win = director->getWinSize();
+    log("winSize: %f, %f", win.width, win.height);
+    const Size design(960.f, 1280.f);
+    const char* const directory = "sd";
+    Utils::designResolution = design;
+    Utils::isSmallScreen = _platform ? _platform->isSmallScreen() : false;
+    log("smallScreen = %d", Utils::isSmallScreen ? 1 : 0);
+    log("App Resource: %.1fx%.1f dir: %s, policy: %d", design.width, design.height, directory,
+        static_cast<int>(ResolutionPolicy::FixedHeight));
+    director->setDesignResolutionSize(design.width, design.height, ResolutionPolicy::FixedHeight);
+    FileUtils::getInstance()->setSearchResolutionsOrder({directory});
+    Image::setPVRImagesHavePremultipliedAlpha(true);
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    Director::getInstance()->stopAnimation();
+    SoundPlayer::getInstance()->pauseAll();
+    FlurryWrapper::endSession();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    Director::getInstance()->startAnimation();
+    SoundPlayer::getInstance()->resumeAll();
+    FlurryWrapper::startSession();
+}

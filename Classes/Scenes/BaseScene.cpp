@@ -1,0 +1,82 @@
+#include "Scenes/BaseScene.h"
+
+#include "Utils/AudioEngine.h"
+#include "Utils/Utils.h"
+#include "engine/Director.h"
+#include "engine/Transition.h"
+
+using namespace eng;
+
+BaseScene::~BaseScene() {
+    setTouchEnabled(false, true);
+    _touchListener = nullptr;
+}
+
+bool BaseScene::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    _touchListener = EventListenerTouchOneByOne::create();
+    _eventDispatcher = Director::getInstance()->getEventDispatcher();
+    _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    setTouchEnabled(true, true);
+    createLayout();
+    handleInit();
+    return true;
+}
+
+void BaseScene::setTouchEnabled(bool enabled, bool sceneGraphPriority) {
+    if (!_touchListener || !_eventDispatcher) {
+        return;
+    }
+    _eventDispatcher->removeEventListener(_touchListener.get());
+    if (!enabled) {
+        return;
+    }
+    if (sceneGraphPriority) {
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    } else {
+        _eventDispatcher->addEventListenerWithFixedPriority(_touchListener, kFixedTouchPriority);
+    }
+}
+
+void BaseScene::createLayout() {
+    RefPtr<Node> layout = Node::create();
+    layout->setContentSize(Utils::designResolution);
+    layout->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const Size visible = Director::getInstance()->getVisibleSize();
+    layout->setPosition(visible.width / 2, visible.height / 2);
+    _layout = layout.get();
+    addChild(layout);
+}
+
+void BaseScene::replaceScene(RefPtr<Scene> scene, bool crossFade) {
+    if (!scene) {
+        return;
+    }
+    if (crossFade) {
+        Director::getInstance()->replaceScene(TransitionCrossFade::create(0.3f, scene));
+    } else {
+        Director::getInstance()->replaceScene(scene);
+    }
+}
+
+void BaseScene::playEffect(const std::string& fileName) {
+    AudioEngine::getInstance()->playEffect(fileName.c_str(), false, 1.f, 0.f, 1.f);
+}
+
+RefPtr<Scene> BaseScene::wrapInScene(RefPtr<BaseScene> screen, int tag) {
+    if (!screen) {
+        return nullptr;
+    }
+    RefPtr<Scene> scene = Scene::create();
+    if (tag == Node::kInvalidTag) {
+        scene->addChild(screen);
+    } else {
+        scene->addChild(screen, 0, tag);
+    }
+    return scene;
+}

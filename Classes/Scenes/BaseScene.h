@@ -1,0 +1,52 @@
+// The base of every full screen: a layer with one single-touch listener wired to four overridable
+// handlers (switchable between scene-graph order, the fixed priority 10, or off), a centred layout
+// node of the design size that is the screen's frame for play, scene switching and a one-line effect.
+#pragma once
+
+#include <string>
+
+#include "engine/EventDispatcher.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+
+class BaseScene : public eng::Layer {
+public:
+    static constexpr int kFixedTouchPriority = 10;
+
+    ~BaseScene() override;
+
+    // Layer initialisation, the listener, the layout, then handleInit(). False when the layer fails.
+    bool init() override;
+
+    // Claims the touch (true) by default.
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override { return true; }
+    void onTouchMoved(eng::Touch* touch, eng::Event* event) override {}
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override {}
+    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override {}
+    // The subclass's initialisation hook, called last by init(); its result is ignored.
+    virtual bool handleInit() { return true; }
+
+    // Unregisters the listener, then registers it again when `enabled`: in scene-graph order, or at
+    // the fixed priority 10. Never registers it twice.
+    void setTouchEnabled(bool enabled, bool sceneGraphPriority);
+    // The screen's play frame: 960 by 1280 points, centred on the visible area.
+    eng::Node* getLayout() const { return _layout; }
+    // Replaces the running scene, through a 0.3 s cross-fade when asked.
+    static void replaceScene(eng::RefPtr<eng::Scene> scene, bool crossFade);
+    // Plays an effect once at full gain.
+    static void playEffect(const std::string& fileName);
+
+    eng::EventListenerTouchOneByOne* getTouchListener() const { return _touchListener.get(); }
+
+protected:
+    BaseScene() = default;
+    void createLayout();
+    // Wraps a screen in a new scene.
+    static eng::RefPtr<eng::Scene> wrapInScene(eng::RefPtr<BaseScene> screen,
+                                               int tag = eng::Node::kInvalidTag);
+
+private:
+    eng::RefPtr<eng::EventListenerTouchOneByOne> _touchListener;
+    eng::EventDispatcher* _eventDispatcher = nullptr;
+    eng::Node* _layout = nullptr;  // a child: the screen graph owns it
+};

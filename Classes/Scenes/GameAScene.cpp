@@ -1,0 +1,599 @@
+#include "Scenes/GameAScene.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "Actions/DeepFade.h"
+#include "Nodes/SuccessParticles.h"
+#include "Utils/AudioEngine.h"
+#include "Utils/FlurryWrapper.h"
+#include "Utils/Utils.h"
+#include "engine/ActionEase.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+
+using namespace eng;
+
+namespace {
+
+RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
+    return CallFunc::create(std::move(fn));
+}
+
+void fadeOutAndRemove(Node* node, float seconds) {
+    node->runAction(Sequence::create(FadeTo::create(seconds, 0), RemoveSelf::create()));
+}
+
+}  // namespace
+
+RefPtr<Scene> GameAScene::createScene(const std::string& levelName) {
+    RefPtr<Scene> scene = wrapInScene(create(levelName));
+    if (scene) {
+        scene->setName("GameAScene");
+    }
+    return scene;
+}
+
+RefPtr<GameAScene> GameAScene::create(const std::string& levelName) {
+    RefPtr<GameAScene> screen(new GameAScene());
+    if (!screen->init()) {
+        return nullptr;
+    }
+    screen->handleInit(levelName);
+    return screen;
+}
+
+GameAScene::~GameAScene() {
+    _hint = nullptr;  // its hand goes with it, while the background still exists
+    _config = nullptr;
+}
+
+bool GameAScene::handleInit(const std::string& levelName) {
+    _levelName = levelName;
+    _config = GameConfig::createTask1Config(levelName);
+    _numberOfSteps = _config->getNumberOfSteps();
+    _currentStep = 0;
+    _inputLocked = true;
+    _particleSize = 44.f;
+    loadResources(levelName);
+    addBackgrounds();
+    addBackButton();
+    setupHand();
+    addNextStep();
+    return true;
+}
+
+void GameAScene::loadResources(const std::string& levelName) {
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(levelName + "0.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(levelName + "1.plist");
+}
+
+void GameAScene::unloadResources(const std::string& levelName) {
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(levelName + "0.plist");
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(levelName + "1.plist");
+}
+
+void GameAScene::addBackgrounds() {
+    RefPtr<Sprite> background = Sprite::createWithSpriteFrameName("background.png");
+    if (!background) {
+        // Nothing to play on without it; an empty node of the design size keeps the rules working.
+        background = Sprite::create();
+        background->setContentSize(Utils::designResolution);
+    }
+    const Size screen = getContentSize();
+    background->setPosition(screen.width / 2, screen.height / 2);
+    _background = background.get();
+    addChild(background);
+    if (RefPtr<Conveyor> conveyor = Conveyor::create(1)) {
+        conveyor->setPosition(_background->getContentSize().width * 0.5f,
+                              conveyor->getContentSize().height * kConveyorRelativeYPosition);
+        _conveyor = conveyor.get();
+        _background->addChild(conveyor);
+    }
+}
+
+void GameAScene::addBackButton() {
+    RefPtr<Sprite> normal = Sprite::createWithSpriteFrameName("back1.png");
+    RefPtr<Sprite> pressed = Sprite::createWithSpriteFrameName("back2.png");
+    if (!normal) {
+        return;
+    }
+    RefPtr<MenuItemSprite> item = MenuItemSprite::create(normal, pressed, [this](Ref*) { backPressed(); });
+    item->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
+    const Size win = Director::getInstance()->getWinSize();
+    item->setPosition(normal->getContentSize().width * 0.75f, win.height * 0.95f);
+    _backButton = item.get();
+    RefPtr<Menu> menu = Menu::createWithItem(item);
+    menu->setPosition(Vec2::ZERO);
+    addChild(menu, 10);
+}
+
+void GameAScene::setupHand() {
+    _hint = Hint::create(this, Hint::kHintModeDrag);
+}
+
+void GameAScene::onEnter() {
+    BaseScene::onEnter();
+    FlurryWrapper::logEventParamsTimed("GAME_TASK1_PLAYED", params());
+    TextureCache::getInstance()->removeUnusedTextures();
+}
+
+void GameAScene::onEnterTransitionDidFinish() {
+    BaseScene::onEnterTransitionDidFinish();
+}
+
+AnalyticsParams GameAScene::params() const {
+    return Utils::logParamsWithLevelNumber(Utils::getLevelIndex(_levelName));
+}
+
+std::string GameAScene::frame(const std::string& suffix) const {
+    return _levelName + "_" + Utils::to_string(_currentStep + 1) + "_" + suffix + ".png";
+}
+
+void GameAScene::after(float seconds, std::function<void()> fn) {
+    runAction(Sequence::create(DelayTime::create(seconds), call(std::move(fn))));
+}
+
+// ------------------------------------------------------------------------------------------ steps
+
+void GameAScene::addNextStep() {
+    if (_currentStep >= _numberOfSteps) {
+        endTask();
+        return;
+    }
+    _inputLocked = true;
+    _stepChangesTarget = _config->shouldChangeTargetForStep(_currentStep);
+    _stepChangesItems = _config->shouldChangeItemsForStep(_currentStep);
+    clearStep();
+    _successAreas = _config->successAreasForStep(_currentStep, _background);
+
+    const std::vector<Vec2> bases = _config->basePositionsForStep(_currentStep, _background);
+    RefPtr<Sprite> first;
+    for (size_t i = 0; i < bases.size(); ++i) {
+        RefPtr<Sprite> picture =
+            Sprite::createWithSpriteFrameName(frame("target" + Utils::to_string(static_cast<int>(i) + 1)));
+        if (!picture) {
+            continue;
+        }
+        if (!first) {
+            first = picture;
+            first->setPosition(bases[i]);
+            continue;
+        }
+        picture->setPosition(bases[i] - bases[0] + first->getContentSize().asVec2() * 0.5f);
+        first->addChild(picture);
+    }
+    if (!first || !_conveyor || _successAreas.empty()) {
+        // A step that cannot be played is passed over rather than leaving the child stuck.
+        log("GameAScene: %s step %d has no base picture, conveyor or area; going on", _levelName.c_str(),
+            _currentStep + 1);
+        ++_currentStep;
+        after(0.75f, [this] { addNextStep(); });
+        return;
+    }
+    _basePicture = first.get();
+    _conveyor->insertNode(
+        first, _background, [this](Node*) { after(0.5f, [this] { addItems(); }); }, 0.f);
+    _hint->start(kHintInterval, kHintLimit);
+}
+
+void GameAScene::clearStep() {
+    for (const RefPtr<GameObject>& part : _looseParts) {
+        part->stopAllActions();
+        fadeOutAndRemove(part.get(), 0.3f);
+    }
+    _looseParts.clear();
+    _placedParts.clear();
+    _successAreas.clear();
+    _hintExample = nullptr;
+}
+
+void GameAScene::addItems() {
+    playEffect("sounds/windc_1.ogg");
+    std::vector<Vec2> spots = _config->positionsForStep(_currentStep, _background);
+    const std::vector<RefPtr<SuccessArea>> areas = _config->successAreasForStep(_currentStep, _background);
+    const bool random = _config->shouldRandomInitPositionsForStep(_currentStep);
+    int k = 1;
+    for (const RefPtr<SuccessArea>& area : areas) {
+        const size_t m = area->targetPositions.size();
+        const bool numbered = area->acceptedItems.size() == m;
+        for (size_t j = 0; j < m; ++j) {
+            if (spots.empty()) {
+                log("GameAScene: %s step %d lists fewer spots than landing points", _levelName.c_str(),
+                    _currentStep + 1);
+                break;
+            }
+            Vec2 spot;
+            if (random) {
+                spot = Utils::randomItem(spots, true);
+            } else {
+                spot = spots.front();
+                spots.erase(spots.begin());
+            }
+            addItem(numbered ? area->acceptedItems[j] : k, spot, 0.f);
+        }
+        ++k;
+    }
+    for (const Vec2& spot : spots) {
+        addItem(k++, spot, 0.f);
+    }
+    after(0.3f, [this] { _inputLocked = false; });
+}
+
+void GameAScene::addItem(int n, const Vec2& spot, float delay) {
+    RefPtr<GameObject> part = GameObject::create(frame(Utils::to_string(n)));
+    if (!part) {
+        return;
+    }
+    part->setAutoStartRotation(true);
+    part->setPosition(spot);
+    part->setInitPosition(spot);
+    part->setOpacity(0);
+    part->startRotation();
+    part->setUserObject(Integer::create(n));
+    part->setTargetZ(_successAreas.empty() ? 0 : _successAreas.front()->z);
+    _background->addChild(part);
+    part->runAction(Sequence::create(DelayTime::create(delay), FadeTo::create(0.3f, 255)));
+    _looseParts.push_back(part);
+}
+
+// ---------------------------------------------------------------------------------------- touches
+
+Vec2 GameAScene::toLayout(const Vec2& screenPoint) const {
+    return getLayout()->convertToNodeSpace(screenPoint);
+}
+
+bool GameAScene::onTouchBegan(Touch* touch, Event*) {
+    selectItem(toLayout(touch->getLocation()));
+    return true;
+}
+
+void GameAScene::onTouchMoved(Touch* touch, Event*) {
+    const Vec2 location = toLayout(touch->getLocation());
+    if (!_selectedPart) {
+        selectItem(location);
+    }
+    if (_selectedPart) {
+        _selectedPart->pan(location - toLayout(touch->getPreviousLocation()));
+    }
+}
+
+void GameAScene::onTouchEnded(Touch*, Event*) {
+    releaseSelected();
+}
+
+// A cancelled touch is judged like a lift, so a part never stays with a finger that is gone.
+void GameAScene::onTouchCancelled(Touch*, Event*) {
+    releaseSelected();
+}
+
+void GameAScene::releaseSelected() {
+    if (_selectedPart) {
+        _selectedPart->stopAllActions();
+        deselectItem(_selectedPart->getPosition());
+    }
+}
+
+bool GameAScene::selectItem(const Vec2& point) {
+    if (_inputLocked || _selectedPart || _looseParts.empty()) {
+        return false;
+    }
+    GameObject* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (const RefPtr<GameObject>& part : _looseParts) {
+        Rect box = part->getBoundingBox();
+        const float dx = box.size.width * kPickMargin / 2, dy = box.size.height * kPickMargin / 2;
+        box = Rect(box.origin.x - dx, box.origin.y - dy, box.size.width + 2 * dx, box.size.height + 2 * dy);
+        if (!box.containsPoint(point)) {
+            continue;
+        }
+        const float d = point.distance(part->getPosition());
+        if (d < bestDistance) {
+            best = part.get();
+            bestDistance = d;
+        }
+    }
+    if (!best) {
+        return false;
+    }
+    _selectedPart = best;
+    best->pick();
+    _background->reorderChild(best, kHeldZOrder);
+    AudioEngine::getInstance()->playEffect("sounds/pick.ogg", false, 1.f, 0.f, 0.5f);
+    return true;
+}
+
+void GameAScene::deselectItem(const Vec2& point) {
+    RefPtr<GameObject> part = _selectedPart;
+    _selectedPart = nullptr;
+    const int r = check(part.get(), point, true);
+    if (r == 1) {
+        part->setShadowVisible(false, false);
+        handleRight(part.get());
+        FlurryWrapper::logEventParams("GAME_TASK1_OBJECT_RIGHT_DRAG", params());
+        return;
+    }
+    const bool far = handleWrong(part.get());
+    if (far) {
+        AudioEngine::getInstance()->playEffect("sounds/very_wrong.ogg", false, 1.f, 0.f, 0.5f);
+    } else if (r == -1) {
+        AudioEngine::getInstance()->playEffect("sounds/wrong.ogg", false, 1.f, 0.f, 0.5f);
+    }
+    FlurryWrapper::logEventParams("GAME_TASK1_OBJECT_WRONG_DRAG", params());
+}
+
+int GameAScene::check(GameObject* part, const Vec2& point, bool) {
+    int result = 0;
+    for (const RefPtr<SuccessArea>& area : _successAreas) {
+        const int a = area->check(part, point, true);
+        if (a == 1 && !area->targetPositions.empty()) {
+            size_t chosen = 0;
+            if (!area->ordered) {
+                float best = std::numeric_limits<float>::max();
+                for (size_t i = 0; i < area->targetPositions.size(); ++i) {
+                    const float d = part->getPosition().distance(area->targetPositions[i]);
+                    if (d < best) {
+                        best = d;
+                        chosen = i;
+                    }
+                }
+            }
+            part->setTargetPosition(area->targetPositions[chosen]);
+            area->targetPositions.erase(area->targetPositions.begin() + static_cast<std::ptrdiff_t>(chosen));
+            return 1;
+        }
+        if (a != 0) {
+            result = -1;
+        }
+    }
+    return result;
+}
+
+void GameAScene::handleRight(GameObject* part) {
+    RefPtr<GameObject> keep(part);
+    part->moveToTargetPosition(true, [this](GameObject* p) { arrived(p); });
+    _hintExample = nullptr;
+    _hint->stop();
+    std::erase(_looseParts, keep);
+    _placedParts.push_back(keep);
+    _flyingParts.push_back(keep);
+}
+
+bool GameAScene::handleWrong(GameObject* part) {
+    return part->moveToInitPosition(true, nullptr, false);
+}
+
+void GameAScene::arrived(GameObject* p) {
+    RefPtr<GameObject> part(p);
+    std::erase(_flyingParts, part);
+    if (_stepChangesItems) {
+        part->setSpriteFrameNameSuffix("f");
+    }
+    Sprite* base = _basePicture.get();
+    if (base && (_stepChangesItems || !_stepChangesTarget)) {
+        Utils::removeFromParentToChild(part.get(), base, part->getTargetZ());
+    }
+    playEffect("sounds/home_particles.ogg");
+    runSuccessParticles(part.get());
+    checkStepFinished();
+}
+
+void GameAScene::runSuccessParticles(GameObject* part) {
+    RefPtr<SuccessParticles> burst = SuccessParticles::createWithTotalParticles(20);
+    Node* parent = part->getParent();
+    if (!burst || !parent) {
+        return;
+    }
+    burst->setAutoRemoveOnFinish(true);
+    burst->setStartColor(Color4F(207.f / 255.f, 206.f / 255.f, 211.f / 255.f, 1.f));
+    burst->setStartSize(_particleSize * 0.66f);
+    burst->setStartSizeVar(_particleSize * 0.25f);
+    burst->setEndSize(_particleSize);
+    burst->setSpeed(100.f);
+    burst->setDuration(0.5f);
+    burst->setPosition(part->getPosition());
+    parent->addChild(burst, 20);
+}
+
+void GameAScene::checkStepFinished() {
+    const bool pointsLeft =
+        std::any_of(_successAreas.begin(), _successAreas.end(),
+                    [](const RefPtr<SuccessArea>& a) { return !a->targetPositions.empty(); });
+    if (pointsLeft || !_flyingParts.empty()) {
+        if (!_completed) {
+            _hint->start(kHintInterval, kHintLimit);
+        }
+        return;
+    }
+    stepFinished();
+}
+
+void GameAScene::stepFinished() {
+    _inputLocked = true;
+    if (RefPtr<GameObject> held = _selectedPart) {
+        // The finger still holds a leftover part: it goes home, as after a wrong drop.
+        _selectedPart = nullptr;
+        held->setShadowVisible(false, false);
+        handleWrong(held.get());
+    }
+    float delay = 0.75f;
+    if (_stepChangesTarget) {
+        delay = 1.25f;
+        changeTarget();
+    }
+    ++_currentStep;
+    after(delay, [this] { addNextStep(); });
+}
+
+void GameAScene::changeTarget() {
+    Sprite* base = _basePicture.get();
+    RefPtr<Sprite> changed = Sprite::createWithSpriteFrameName(frame("target2"));
+    if (!base || !changed || !_conveyor) {
+        return;
+    }
+    changed->setPosition(base->getPosition());
+    changed->setOpacity(0);
+    _conveyor->setCurrentNode(changed);
+    base->runAction(DeepFadeTo::create(0.5f, 0));
+    changed->runAction(FadeTo::create(0.5f, 255));
+    for (const RefPtr<GameObject>& part : _placedParts) {
+        if (part->getParent() == base) {
+            part->runAction(FadeTo::create(0.5f, 0));
+        } else {
+            fadeOutAndRemove(part.get(), 0.5f);  // left on the background: nothing shows it again
+        }
+    }
+}
+
+// ----------------------------------------------------------------------------------------- ending
+
+void GameAScene::endTask() {
+    _inputLocked = true;
+    _hint->stop();
+    addBuilderSanta();
+    after(1.f, [this] {
+        if (Sprite* base = _basePicture.get()) {
+            for (const RefPtr<Node>& child : std::vector<RefPtr<Node>>(base->getChildren())) {
+                fadeOutAndRemove(child.get(), 0.3f);
+            }
+            base->runAction(FadeTo::create(0.3f, 0));
+        }
+        for (const RefPtr<GameObject>& part : _placedParts) {
+            if (part->getParent()) {
+                fadeOutAndRemove(part.get(), 0.3f);
+            }
+        }
+    });
+}
+
+void GameAScene::addBuilderSanta() {
+    RefPtr<Sprite> santa = Sprite::createWithSpriteFrameName("santa_builder.png");
+    if (!santa) {
+        after(3.f, [this] { loadNextTask(); });
+        return;
+    }
+    const Size s = santa->getContentSize();
+    const Size screen = getContentSize();
+    santa->setPosition(0.45f * screen.width, -s.height);
+    _santa = santa.get();
+    addChild(santa, 10);
+    santa->runAction(Sequence::create(
+        EaseSineIn::create(MoveTo::create(1.f, Vec2(0.45f * screen.width, 0.3f * screen.height))),
+        DelayTime::create(2.f), call([this] { loadNextTask(); })));
+
+    const Vec2 centre(s.width / 2, s.height / 2);
+    struct ArmSpec {
+        const char* frame;
+        Vec2 anchor;
+        float turn;
+    };
+    for (const ArmSpec& arm : {ArmSpec{"santa_builder-arm1.png", {0.504f, 0.56f}, -10.f},
+                               ArmSpec{"santa_builder-arm2.png", {0.57f, 0.501f}, 10.f}}) {
+        RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(arm.frame);
+        if (!sprite) {
+            continue;
+        }
+        sprite->setPosition(centre);
+        santa->addChild(sprite, -1);
+        Utils::setAnchor(sprite.get(), arm.anchor);
+        sprite->runAction(Sequence::create(
+            DelayTime::create(0.7f),
+            EaseElasticInOut::create(
+                Sequence::create(RotateBy::create(0.7f, arm.turn), RotateBy::create(0.7f, -arm.turn)),
+                1.2f)));
+    }
+    if (RefPtr<Sprite> eyes = Sprite::createWithSpriteFrameName("santa_builder-eyes.png")) {
+        eyes->setPosition(centre);
+        santa->addChild(eyes);
+        Sprite* e = eyes.get();
+        eyes->runAction(Sequence::create(
+            DelayTime::create(2.4f), call([e] { e->setSpriteFrame("santa_builder-blink.png"); }),
+            DelayTime::create(0.2f), call([e] { e->setSpriteFrame("santa_builder-eyes.png"); })));
+    }
+    if (RefPtr<Sprite> hat = Sprite::createWithSpriteFrameName("santa_builder-hat.png")) {
+        hat->setPosition(s.width * 0.625f, s.height * 0.8974358974358975f);
+        santa->addChild(hat);
+        const float lift = 0.7f * hat->getContentSize().height;
+        hat->runAction(Sequence::create(
+            DelayTime::create(0.6f), call([] { playEffect("sounds/hoho.ogg"); }), DelayTime::create(0.4f),
+            Spawn::create(
+                Sequence::create(DelayTime::create(0.13f), RotateBy::create(0.5f, 370.f)),
+                Sequence::create(EaseSineOut::create(MoveBy::create(0.35f, Vec2(0.f, lift))),
+                                 EaseSineIn::create(MoveBy::create(0.35f, Vec2(0.f, -lift)))),
+                Sequence::create(DelayTime::create(0.1f), call([] { playEffect("sounds/santa_music.ogg"); }),
+                                 DelayTime::create(0.3f)))));
+    }
+}
+
+void GameAScene::loadNextTask() {
+    if (_completed) {
+        return;
+    }
+    _completed = true;
+    FlurryWrapper::endEventParams("GAME_TASK1_PLAYED", params());
+    FlurryWrapper::logEventParams("GAME_TASK1_COMPLETED", params());
+    // The robot-arm task comes next once it exists; until then the workshop stays as it is.
+    log("GameAScene: %s assembled; the robot-arm task is not built yet", _levelName.c_str());
+}
+
+void GameAScene::backPressed() {
+    if (!_completed) {
+        FlurryWrapper::endEventParams("GAME_TASK1_PLAYED", params());
+        FlurryWrapper::logEventParams("GAME_TASK1_BACK_PRESSED", params());
+    }
+    _completed = true;
+    stopAllActions();
+    // No selector yet: back starts the toy again. Its sheets are dropped first so the new screen
+    // loads them afresh.
+    unloadResources(_levelName);
+    replaceScene(createScene(_levelName), false);
+}
+
+// ------------------------------------------------------------------------------------------- hint
+
+GameObject* GameAScene::currentExample() {
+    if (GameObject* remembered = _hintExample.get()) {
+        return remembered;
+    }
+    for (const RefPtr<GameObject>& part : _looseParts) {
+        for (const RefPtr<SuccessArea>& area : _successAreas) {
+            if (area->targetPositions.empty() ||
+                area->check(part.get(), part->getTargetPosition(), false) != 1) {
+                continue;
+            }
+            part->setTargetPosition(area->targetPositions.front());
+            _hintExample = part.get();
+            return part.get();
+        }
+    }
+    return nullptr;
+}
+
+Node* GameAScene::getHostLayer() {
+    return _background;
+}
+
+Vec2 GameAScene::getExampleInitPosition() {
+    GameObject* example = currentExample();
+    return example ? example->getInitPosition() : Vec2::ZERO;
+}
+
+RefPtr<GameObject> GameAScene::getExample() {
+    GameObject* example = currentExample();
+    return example ? example->clone(false) : nullptr;
+}
+
+Vec2 GameAScene::getExampleTargetPosition() {
+    GameObject* example = currentExample();
+    return example ? example->getTargetPosition() : Vec2::ZERO;
+}
+
+Vec2 GameAScene::getExampleTargetOffset() {
+    return Vec2::ZERO;
+}
