@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "../fixtures/assets/AssetFixtures.h"
@@ -302,5 +304,57 @@ TEST(SpriteFrameListFormat, UnsupportedOrMissingPartsAddNothing) {
     ValueMap negative = framesWith("2");
     negative["frames"].mutableValueMap()["a.png"].mutableValueMap()["frame"] = Value("{{0,0},{-5,1}}");
     EXPECT_EQ(cache->addSpriteFramesWithDictionary(negative, tex.get(), "neg.plist"), 0u);
+    cache->removeSpriteFrames();
+}
+
+// A number no real sheet holds skips its frame with a line naming the list, the frame and why; the
+// good frame beside it still loads, in either list format.
+TEST(SpriteFrameListFormat, InsaneNumbersSkipTheFrameOnly) {
+    struct Case {
+        const char* key;  // format 2 name; format 3 names it differently
+        const char* value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"offset", "{-1e50,0}", "out of range"},      {"offset", "{0,inf}", "not finite"},
+        {"offset", "{nan,0}", "not finite"},          {"offset", "{1,two}", "not a number"},
+        {"sourceSize", "{100000,3}", "out of range"}, {"sourceSize", "{4,-3}", "negative"},
+        {"frame", "{{-1,0},{4,3}}", "negative"},
+    };
+    const std::map<std::string, std::string> format3Key = {
+        {"offset", "spriteOffset"}, {"sourceSize", "spriteSourceSize"}, {"frame", "textureRect"}};
+    auto frame = [](int format) {
+        if (format == 2) {
+            return ValueMap{{"frame", Value("{{0,0},{4,3}}")},
+                            {"offset", Value("{1,-1}")},
+                            {"sourceSize", Value("{6,5}")}};
+        }
+        return ValueMap{{"textureRect", Value("{{0,0},{4,3}}")},
+                        {"spriteOffset", Value("{1,-1}")},
+                        {"spriteSize", Value("{4,3}")},
+                        {"spriteSourceSize", Value("{6,5}")}};
+    };
+    RefPtr<Texture2D> tex = Texture2D::createWithRGBA(std::vector<uint8_t>(8 * 8 * 4, 0), 8, 8, false);
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    for (int format : {2, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " " << c.key << " " << c.value);
+            cache->removeSpriteFrames();
+            ValueMap bad = frame(format);
+            bad[format == 2 ? c.key : format3Key.at(c.key)] = Value(c.value);
+            ValueMap list{
+                {"frames", Value(ValueMap{{"bad.png", Value(bad)}, {"good.png", Value(frame(format))}})},
+                {"metadata", Value(ValueMap{{"format", Value(std::to_string(format))}})}};
+            fixtures::LogCatcher logs;
+            EXPECT_EQ(cache->addSpriteFramesWithDictionary(list, tex.get(), "odd.plist"), 1u);
+            EXPECT_FALSE(cache->findSpriteFrame("bad.png"));
+            EXPECT_TRUE(logs.has({"odd.plist", "\"bad.png\"", c.reason})) << logs.all();
+            RefPtr<SpriteFrame> good = cache->findSpriteFrame("good.png");
+            ASSERT_TRUE(good);
+            EXPECT_EQ(good->getRect(), Rect(0, 0, 4, 3));
+            EXPECT_EQ(good->getOffset(), Vec2(1, -1));
+            EXPECT_EQ(good->getOriginalSize(), Size(6, 5));
+        }
+    }
     cache->removeSpriteFrames();
 }

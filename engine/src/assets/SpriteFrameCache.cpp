@@ -1,6 +1,8 @@
 #include "engine/SpriteFrameCache.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -22,70 +24,115 @@ struct SpriteFrameCache::Impl {
 
 namespace {
 
-// Reads every number of a text such as "{{1,2},{3,4}}" in order; false when the count is not `n`.
-bool readNumbers(const std::string& text, float* out, size_t n) {
-    size_t found = 0;
-    const char* p = text.c_str();
-    while (*p != '\0') {
-        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
-            char* end = nullptr;
-            double v = std::strtod(p, &end);
-            if (end == p) {
-                ++p;
-                continue;
-            }
-            if (found == n) {
-                return false;
-            }
-            out[found++] = static_cast<float>(v);
-            p = end;
-        } else {
-            ++p;
+// No real sheet comes near these; they keep every sum a sprite makes of them finite in float.
+constexpr double kMaxFrameNumber = 1e6;  // offsets, in points
+constexpr double kMaxTexel = 65536;      // places and sizes in the texture or the picture, in pixels
+
+// Reads the numbers of one frame's entries (texts such as "{{1,2},{3,4}}"). The first problem met is
+// kept, so the frame can be skipped with a line saying which entry was wrong and how.
+class FrameReader {
+public:
+    explicit FrameReader(const ValueMap& dict) : _dict(dict) {}
+
+    Rect rect(const char* key) {
+        double v[4] = {};
+        if (numbers(key, v, 4)) {
+            texel(key, v[0], "place");
+            texel(key, v[1], "place");
+            texel(key, v[2], "size");
+            texel(key, v[3], "size");
+        }
+        return Rect(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
+    }
+
+    Vec2 offset(const char* key) {
+        double v[2] = {};
+        numbers(key, v, 2);
+        return Vec2(float(v[0]), float(v[1]));
+    }
+
+    Size size(const char* key) {
+        double v[2] = {};
+        if (numbers(key, v, 2)) {
+            texel(key, v[0], "size");
+            texel(key, v[1], "size");
+        }
+        return Size(float(v[0]), float(v[1]));
+    }
+
+    bool flag(const char* key) const {
+        auto it = _dict.find(key);
+        return it != _dict.end() && it->second.asBool();
+    }
+
+    const std::string& problem() const { return _problem; }
+
+private:
+    void fail(std::string why) {
+        if (_problem.empty()) {
+            _problem = std::move(why);
         }
     }
-    return found == n;
-}
 
-bool readRect(const ValueMap& dict, const char* key, Rect& out) {
-    auto it = dict.find(key);
-    float v[4];
-    if (it == dict.end() || !readNumbers(it->second.asString(), v, 4)) {
-        return false;
+    // Numbers are split by braces, commas and spaces; anything else between them must read whole.
+    bool numbers(const char* key, double* out, size_t n) {
+        auto it = _dict.find(key);
+        if (it == _dict.end()) {
+            fail(formatString("%s is missing", key));
+            return false;
+        }
+        const std::string& text = it->second.asString();
+        size_t found = 0;
+        size_t i = 0;
+        while (i < text.size()) {
+            if (std::strchr("{}, \t\r\n", text[i]) != nullptr) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < text.size() && std::strchr("{}, \t\r\n", text[j]) == nullptr) {
+                ++j;
+            }
+            std::string word = text.substr(i, j - i);
+            i = j;
+            char* end = nullptr;
+            double v = std::strtod(word.c_str(), &end);
+            if (end != word.c_str() + word.size()) {
+                fail(formatString("%s: \"%.32s\" is not a number", key, word.c_str()));
+                return false;
+            }
+            if (!std::isfinite(v)) {
+                fail(formatString("%s: \"%.32s\" is not finite", key, word.c_str()));
+                return false;
+            }
+            if (std::fabs(v) > kMaxFrameNumber) {
+                fail(formatString("%s: %.32s is out of range, beyond %.0f", key, word.c_str(),
+                                  kMaxFrameNumber));
+                return false;
+            }
+            if (found < n) {
+                out[found] = v;
+            }
+            ++found;
+        }
+        if (found != n) {
+            fail(formatString("%s: %zu numbers where %zu belong", key, found, n));
+            return false;
+        }
+        return true;
     }
-    out = Rect(v[0], v[1], v[2], v[3]);
-    return true;
-}
 
-bool readVec2(const ValueMap& dict, const char* key, Vec2& out) {
-    auto it = dict.find(key);
-    float v[2];
-    if (it == dict.end() || !readNumbers(it->second.asString(), v, 2)) {
-        return false;
+    void texel(const char* key, double v, const char* what) {
+        if (v < 0) {
+            fail(formatString("%s: negative %s %g", key, what, v));
+        } else if (v > kMaxTexel) {
+            fail(formatString("%s: %s %g is out of range, beyond %.0f", key, what, v, kMaxTexel));
+        }
     }
-    out = Vec2(v[0], v[1]);
-    return true;
-}
 
-bool readSize(const ValueMap& dict, const char* key, Size& out) {
-    Vec2 v;
-    if (!readVec2(dict, key, v)) {
-        return false;
-    }
-    out = Size(v.x, v.y);
-    return true;
-}
-
-bool readFlag(const ValueMap& dict, const char* key) {
-    auto it = dict.find(key);
-    return it != dict.end() && it->second.asBool();
-}
-
-// Negative, non-finite or absurd sizes would turn into broken quads; the caps of Image bound real ones.
-bool plausible(const Rect& r, const Size& original) {
-    auto ok = [](float v) { return v >= 0.f && v <= 65536.f; };
-    return ok(r.origin.x) && ok(r.origin.y) && ok(r.size.width) && ok(r.size.height) && ok(original.width) &&
-           ok(original.height);
-}
+    const ValueMap& _dict;
+    std::string _problem;
+};
 
 }  // namespace
 
@@ -126,21 +173,23 @@ size_t SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionar
     size_t count = 0;
     for (const auto& [name, entry] : framesIt->second.asValueMap()) {
         const ValueMap& d = entry.asValueMap();
+        FrameReader read(d);
         Rect rect;
         Vec2 offset;
         Size original;
         bool rotated = false;
-        bool ok = false;
         std::vector<std::string> aliases;
         if (format == 2) {
-            ok = readRect(d, "frame", rect) && readVec2(d, "offset", offset) && readSize(d, "sourceSize", original);
-            rotated = readFlag(d, "rotated");
+            rect = read.rect("frame");
+            offset = read.offset("offset");
+            original = read.size("sourceSize");
+            rotated = read.flag("rotated");
         } else {
-            Size spriteSize;
-            ok = readRect(d, "textureRect", rect) && readVec2(d, "spriteOffset", offset) &&
-                 readSize(d, "spriteSize", spriteSize) && readSize(d, "spriteSourceSize", original);
-            rect.size = spriteSize;
-            rotated = readFlag(d, "textureRotated");
+            rect = read.rect("textureRect");
+            offset = read.offset("spriteOffset");
+            rect.size = read.size("spriteSize");
+            original = read.size("spriteSourceSize");
+            rotated = read.flag("textureRotated");
             auto a = d.find("aliases");
             if (a != d.end()) {
                 for (const Value& alias : a->second.asValueVector()) {
@@ -150,9 +199,9 @@ size_t SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionar
                 }
             }
         }
-        if (!ok || !plausible(rect, original)) {
-            log("SpriteFrameCache: %s: frame \"%s\" has missing or bad geometry; skipped", sourceName.c_str(),
-                name.c_str());
+        if (!read.problem().empty()) {
+            log("SpriteFrameCache: %s: frame \"%s\" has bad geometry (%s); skipped", sourceName.c_str(),
+                name.c_str(), read.problem().c_str());
             continue;
         }
         RefPtr<SpriteFrame> frame = SpriteFrame::create(tex, rect, rotated, offset, original);
