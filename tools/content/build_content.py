@@ -248,19 +248,19 @@ def build(src, out_dir, jobs, sounds=True):
             print("content: error: " + f, file=sys.stderr)
         return 1
 
-    sounds = os.path.join(os.path.dirname(HERE), "sounds", "build_sounds.py")
+    sound_tool = os.path.join(os.path.dirname(HERE), "sounds", "build_sounds.py")
     if not sounds:
         log("sounds not asked for")
     elif not os.path.isdir(os.path.join(src, "sounds")):
         log("no %s: sounds skipped" % os.path.join(src, "sounds"))
-    elif os.path.exists(sounds):
-        rc = subprocess.call([sys.executable, sounds, "--src", os.path.join(src, "sounds"),
+    elif os.path.exists(sound_tool):
+        rc = subprocess.call([sys.executable, sound_tool, "--src", os.path.join(src, "sounds"),
                               "--out", os.path.join(out_dir, "sounds")])
         if rc != 0:
             print("content: error: the sound build failed (%d)" % rc, file=sys.stderr)
             return rc
     else:
-        log("no %s: sounds skipped" % sounds)
+        log("no %s: sounds skipped" % sound_tool)
 
     log("%d files written, %d sheets rebuilt, %.2f s" % (len(out.written), len(todo), time.time() - t0))
     return 0
