@@ -4,6 +4,7 @@ import contextlib
 import io
 import os
 import plistlib
+import shutil
 import struct
 import sys
 import tempfile
@@ -59,8 +60,6 @@ def write_sources(root, colour="#C8102E"):
 def tree(root):
     out = {}
     for dp, _, files in os.walk(root):
-        if ".cache" in dp:
-            continue
         for f in files:
             p = os.path.join(dp, f)
             with open(p, "rb") as fh:
@@ -68,10 +67,10 @@ def tree(root):
     return out
 
 
-def quiet_build(src, out):
+def quiet_build(src, out, cache=None):
     buf = io.StringIO()
     with contextlib.redirect_stdout(buf):
-        rc = build_content.build(src, out, 2, sounds=False)
+        rc = build_content.build(src, out, 2, sounds=False, cache=cache)
     return rc, buf.getvalue()
 
 
@@ -137,18 +136,67 @@ class BuildTest(unittest.TestCase):
             src = os.path.join(d, "content")
             write_sources(src)
             a, b = os.path.join(d, "a"), os.path.join(d, "b")
-            self.assertEqual(quiet_build(src, a)[0], 0)
-            self.assertEqual(quiet_build(src, b)[0], 0)
+            # Each with its own cache, so the second build makes everything afresh too.
+            self.assertEqual(quiet_build(src, a, os.path.join(d, "cache-a"))[0], 0)
+            self.assertEqual(quiet_build(src, b, os.path.join(d, "cache-b"))[0], 0)
             ta, tb = tree(a), tree(b)
             self.assertIn("sd/Mini.plist", ta)
             self.assertIn("sd/MiniPvr.pvr.ccz", ta)
             self.assertIn("sd/fire.png", ta)
             self.assertEqual(ta, tb)
+            self.assertEqual(os.listdir(a), ["sd"], "the Resources folder holds more than the game's files")
+            self.assertTrue(os.path.exists(os.path.join(d, "cache-a", "state.json")))
             stamps = {p: os.stat(os.path.join(a, p)).st_mtime_ns for p in ta}
-            rc, log = quiet_build(src, a)
+            rc, log = quiet_build(src, a, os.path.join(d, "cache-a"))
             self.assertEqual(rc, 0)
             self.assertIn("0 files written, 0 sheets rebuilt", log)
             self.assertEqual(stamps, {p: os.stat(os.path.join(a, p)).st_mtime_ns for p in ta})
+            self.assertEqual(os.listdir(a), ["sd"])
+
+    def test_the_cache_stays_out_of_the_resources_folder(self):
+        with tempfile.TemporaryDirectory() as d:
+            src = os.path.join(d, "content")
+            write_sources(src)
+            out = os.path.join(d, "Resources")
+            self.assertEqual(quiet_build(src, out)[0], 0)
+            self.assertEqual(os.listdir(out), ["sd"])
+            self.assertTrue(os.path.exists(os.path.join(d, "content-cache", "state.json")), os.listdir(d))
+            rc, log = quiet_build(src, out)
+            self.assertEqual(rc, 0)
+            self.assertIn("0 files written, 0 sheets rebuilt", log)
+
+            err = io.StringIO()
+            with contextlib.redirect_stderr(err), contextlib.redirect_stdout(io.StringIO()):
+                rc = build_content.main(["--src", src, "--out", out, "--cache", os.path.join(out, "sd", "c")])
+            self.assertEqual(rc, 1)
+            self.assertIn("inside the Resources folder", err.getvalue())
+            self.assertEqual(os.listdir(out), ["sd"])
+
+    def test_an_old_cache_inside_the_resources_folder_goes(self):
+        # Where an older build left it: moved out when the new place is empty, else just removed.
+        for new_cache_exists in (False, True):
+            with self.subTest(new_cache_exists=new_cache_exists), tempfile.TemporaryDirectory() as d:
+                src = os.path.join(d, "content")
+                write_sources(src)
+                out, cache = os.path.join(d, "Resources"), os.path.join(d, "cache")
+                quiet_build(src, out, cache)
+                if new_cache_exists:
+                    shutil.copytree(cache, os.path.join(out, ".cache"))
+                else:
+                    os.rename(cache, os.path.join(out, ".cache"))
+                before = tree(os.path.join(out, "sd"))
+                rc, log = quiet_build(src, out, cache)
+                self.assertEqual(rc, 0)
+                self.assertEqual(os.listdir(out), ["sd"])
+                self.assertIn("0 files written, 0 sheets rebuilt", log)
+                self.assertEqual(tree(os.path.join(out, "sd")), before)
+                self.assertTrue(os.path.exists(os.path.join(cache, "state.json")))
+
+    @unittest.skipUnless(os.environ.get("GAME_RESOURCES_DIR"), "no built Resources folder given")
+    def test_the_built_resources_folder_holds_no_cache(self):
+        root = os.environ["GAME_RESOURCES_DIR"]
+        leftovers = [n for n in os.listdir(root) if n.startswith(".") or "cache" in n]
+        self.assertEqual(leftovers, [], root)
 
     def test_a_changed_picture_rebuilds_only_its_sheet(self):
         with tempfile.TemporaryDirectory() as d:

@@ -19,6 +19,8 @@ from toyconfig import num  # noqa: E402
 
 RES = os.environ.get("GAME_RESOURCES_DIR", "")
 SRC = os.environ.get("GAME_CONTENT_SRC", os.path.join(HERE, "..", "..", "content"))
+# The build's own cache, so a second build over RES sees what the first one did.
+CACHE = os.environ.get("GAME_CONTENT_CACHE", "")
 
 
 def configs():
@@ -151,16 +153,18 @@ class BuiltToysTest(unittest.TestCase):
         self.assertEqual(want - seen, set())
 
     def test_a_second_build_writes_nothing(self):
+        cache = ["--cache", CACHE] if CACHE else []
         proc = subprocess.run([sys.executable, os.path.join(TOOLS, "build_content.py"), "--src", SRC, "--out", RES,
-                               "--jobs", "2"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                               "--jobs", "2"] + cache, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.assertEqual(proc.returncode, 0, proc.stdout)
         self.assertIn("content: 0 files written, 0 sheets rebuilt", proc.stdout)
 
     def test_a_clean_build_gives_the_same_bytes(self):
-        with tempfile.TemporaryDirectory() as d:
+        with tempfile.TemporaryDirectory() as t:
+            d = os.path.join(t, "Resources")
             proc = subprocess.run([sys.executable, os.path.join(TOOLS, "build_content.py"), "--src", SRC, "--out", d,
-                                   "--jobs", "2", "--no-sounds"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                  text=True)
+                                   "--cache", os.path.join(t, "cache"), "--jobs", "2", "--no-sounds"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             self.assertEqual(proc.returncode, 0, proc.stdout)
             for sub in ("sd", "game_config"):
                 fresh = sorted(os.listdir(os.path.join(d, sub)))

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Build every asset of the game from content/ into a Resources folder.
 
-    build_content.py --src content --out <Resources> [--jobs N]
+    build_content.py --src content --out <Resources> [--cache DIR] [--jobs N]
 
 Steps: sprite sheets from content/sheets/<Sheet>/*.svg, loose images from content/images/*.svg,
 the toys from content/toys/*.py (their two sheets and their configuration), then the sounds
 through tools/sounds/build_sounds.py. The same sources give byte-identical files, and a file is
-only written when its bytes change; a small state file under <Resources>/.cache remembers what each
-sheet was built from, so an unchanged sheet costs no rasterising or packing.
+only written when its bytes change; the working cache (rasterised pictures, a state file that
+remembers what each sheet was built from, the sounds' hashes) keeps an unchanged sheet or sound
+from being made again. It lives outside the Resources folder, which ships as it is: by default in
+"content-cache" beside it.
 """
 
 import argparse
@@ -15,6 +17,7 @@ import concurrent.futures as cf
 import hashlib
 import json
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -153,10 +156,41 @@ def raster_path(cache, svg):
 
 # ----------------------------------------------------------------------------------- main
 
-def build(src, out_dir, jobs, sounds=True):
+def default_cache(out_dir):
+    return os.path.join(os.path.dirname(out_dir), "content-cache")
+
+
+def inside(path, folder):
+    path, folder = os.path.realpath(path), os.path.realpath(folder)
+    return os.path.commonpath([path, folder]) == folder
+
+
+def retire_old_cache(out_dir, cache):
+    """Older builds kept their cache in <Resources>/.cache, where it would ship with the game. It moves
+    to the new place when there is none there yet, so the first build after the change stays cheap."""
+    old = os.path.join(out_dir, ".cache")
+    if os.path.islink(old) or os.path.isfile(old):
+        os.remove(old)
+    elif not os.path.isdir(old):
+        return
+    elif os.path.exists(cache):
+        shutil.rmtree(old)
+    else:
+        os.makedirs(os.path.dirname(cache), exist_ok=True)
+        shutil.move(old, cache)
+        log("moved the old cache out of the Resources folder to %s" % cache)
+        return
+    log("removed the old cache %s" % old)
+
+
+def build(src, out_dir, jobs, sounds=True, cache=None):
     t0 = time.time()
     out = Output(out_dir)
-    cache = os.path.join(out_dir, ".cache")
+    cache = os.path.abspath(cache) if cache else default_cache(out_dir)
+    if inside(cache, out_dir):
+        raise ValueError("the cache %s lies inside the Resources folder %s, which ships with the game" %
+                         (cache, out_dir))
+    retire_old_cache(out_dir, cache)
     raster_cache = os.path.join(cache, "raster")
     state_path = os.path.join(cache, "state.json")
     state = {}
@@ -255,7 +289,8 @@ def build(src, out_dir, jobs, sounds=True):
         log("no %s: sounds skipped" % os.path.join(src, "sounds"))
     elif os.path.exists(sound_tool):
         rc = subprocess.call([sys.executable, sound_tool, "--src", os.path.join(src, "sounds"),
-                              "--out", os.path.join(out_dir, "sounds")])
+                              "--out", os.path.join(out_dir, "sounds"),
+                              "--cache", os.path.join(cache, "sounds.json")])
         if rc != 0:
             print("content: error: the sound build failed (%d)" % rc, file=sys.stderr)
             return rc
@@ -270,11 +305,12 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--src", required=True, help="the content folder")
     ap.add_argument("--out", required=True, help="the Resources folder to write")
+    ap.add_argument("--cache", help="the working cache, outside --out (default: content-cache beside --out)")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--no-sounds", action="store_true", help="leave the sounds out")
     a = ap.parse_args(argv)
     try:
-        return build(os.path.abspath(a.src), os.path.abspath(a.out), max(1, a.jobs), not a.no_sounds)
+        return build(os.path.abspath(a.src), os.path.abspath(a.out), max(1, a.jobs), not a.no_sounds, a.cache)
     except (toygen.BuildError, sheetpack.PackError, ValueError) as e:
         print("content: error: %s" % e, file=sys.stderr)
         return 1
