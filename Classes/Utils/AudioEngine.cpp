@@ -1,5 +1,6 @@
 #include "Utils/AudioEngine.h"
 
+#include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scheduler.h"
@@ -56,8 +57,11 @@ void AudioEngine::fadeOutBackgroundMusic(float duration) {
 
 void AudioEngine::fadeStep(float dt) {
     _fadeElapsed += dt;
-    const float p = _fadeDuration > 0.f ? _fadeElapsed / _fadeDuration : 1.f;
-    if (p < 1.f) {
+    // With the engine's slack, as actions have it: 60 float steps of 1/60 s sum to a little under 1 s,
+    // and a one-second fade must still end on the 60th frame, not the 61st.
+    const bool done = static_cast<double>(_fadeElapsed) + detail::timeEpsilon(_fadeDuration) >= _fadeDuration;
+    if (!done) {
+        const float p = _fadeElapsed / _fadeDuration;
         _player->setBackgroundMusicVolume(_fadeStartVolume - _fadeStartVolume * p);
         return;
     }
