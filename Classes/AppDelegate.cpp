@@ -1,6 +1,8 @@
 #include "AppDelegate.h"
 
 #include "Scenes/GameAScene.h"
+#include "Scenes/GameBScene.h"
+#include "Scenes/GameDScene.h"
 #include "Utils/FlurryWrapper.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
@@ -31,7 +33,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
     for (const char* sheet : kStartupSheets) {
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
-    RefPtr<Scene> first = GameAScene::createScene(_startLevel);
+    RefPtr<Scene> first;
+    if (_startTask == 2 || _startTask == 4) {
+        // The later tasks use the toy's sheets that task 1 loads.
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_startLevel + "0.plist");
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_startLevel + "1.plist");
+        first = _startTask == 2 ? GameBScene::createScene(_startLevel) : GameDScene::createScene(_startLevel);
+    } else {
+        first = GameAScene::createScene(_startLevel);
+    }
     if (!first) {
         log("AppDelegate: the first screen could not be made");
         return true;

@@ -26,6 +26,8 @@ public:
 
     // The toy whose task 1 starts the game (development and tests; "balloon" by default).
     void setStartLevel(const std::string& levelName) { _startLevel = levelName; }
+    // The task (1, 2 or 4) the start level begins with (development and reviews; 1 by default).
+    void setStartTask(int task) { _startTask = task; }
 
     // The sheets every screen shares, loaded before the first screen.
     static const std::array<const char*, 6> kStartupSheets;
@@ -35,4 +37,5 @@ private:
 
     PlatformUtils* _platform;
     std::string _startLevel = "balloon";
+    int _startTask = 1;
 };

@@ -19,5 +19,6 @@ std::unique_ptr<eng::ApplicationDelegate> eng::createApplicationDelegate() {
     if (!launch.level.empty()) {
         app->setStartLevel(launch.level);
     }
+    app->setStartTask(launch.task);
     return app;
 }

@@ -50,6 +50,7 @@ std::string programUsage() {
            "                        only a plain http:// host given here allows plain HTTP)\n"
            "  --level NAME          start task 1 of that toy at once (balloon, castle, airplane, space,\n"
            "                        train, robot, dino, boat)\n"
+           "  --task N              start that toy at task 1, 2 or 4 instead (development and reviews)\n"
            "  --touch-script FILE   touches to inject at given simulated times\n"
            "  --event-log FILE      write what happened as JSON lines\n"
            "  --screenshot T:FILE   write the frame as PNG at simulated time T seconds (repeatable)\n"
@@ -141,6 +142,15 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
                 return false;
             }
             out.launch.level = v;
+        } else if (a == "--task") {
+            if (!value(v)) {
+                return false;
+            }
+            if (v != "1" && v != "2" && v != "4") {
+                error = "--task wants 1, 2 or 4, not '" + v + "'";
+                return false;
+            }
+            out.launch.task = std::stoi(v);
         } else if (a == "--screenshot") {
             if (!value(v)) {
                 return false;

@@ -5,6 +5,7 @@
 
 #include "Actions/DeepFade.h"
 #include "Nodes/SuccessParticles.h"
+#include "Scenes/GameBScene.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/FlurryWrapper.h"
 #include "Utils/Utils.h"
@@ -538,8 +539,8 @@ void GameAScene::loadNextTask() {
     _completed = true;
     FlurryWrapper::endEventParams("GAME_TASK1_PLAYED", params());
     FlurryWrapper::logEventParams("GAME_TASK1_COMPLETED", params());
-    // The robot-arm task comes next once it exists; until then the workshop stays as it is.
-    log("GameAScene: %s assembled; the robot-arm task is not built yet", _levelName.c_str());
+    // The toy's sheets stay loaded: the robot-arm task builds the same toy again.
+    replaceScene(GameBScene::createScene(_levelName), false);
 }
 
 void GameAScene::backPressed() {

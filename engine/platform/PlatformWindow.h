@@ -34,6 +34,7 @@ struct LaunchOptions {
     std::string messageHost;  // web host in front of the message picture's path
     bool allowPlainHttp = false;  // only when the message host given is plain http:// (tests on loopback)
     std::string level;        // start task 1 of this toy at once when not empty
+    int task = 1;             // ... or its task 2 or 4 (development and reviews)
 };
 
 // The options of this run (defaults until the program has parsed its command line).

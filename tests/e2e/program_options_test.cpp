@@ -54,7 +54,7 @@ TEST(ProgramOptions, BadValuesNameTheOption) {
         {"--size", "600"},          {"--size", "600x"},        {"--size", "0x800"},      {"--size", "-600x800"},
         {"--size", "600x800x2"},    {"--seed", "-1"},          {"--seed", "4294967296"}, {"--seed", "12abc"},
         {"--screenshot", "2"},      {"--screenshot", "x:a.png"}, {"--screenshot", "2:"}, {"--screenshot", "-1:a.png"},
-        {"--quit-at", "soon"},      {"--quit-at", "nan"},      {"--level", "ufo"},       {"--message-host", "ftp://x"},
+        {"--quit-at", "soon"},      {"--quit-at", "nan"},      {"--level", "ufo"},       {"--task", "3"},       {"--message-host", "ftp://x"},
         {"--data-dir", ""},         {"--event-log"},           {"--frobnicate"},
     };
     for (const auto& args : bad) {

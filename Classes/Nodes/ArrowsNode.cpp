@@ -1,0 +1,94 @@
+#include "Nodes/ArrowsNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+
+using namespace eng;
+
+RefPtr<ArrowsNode> ArrowsNode::create() {
+    RefPtr<ArrowsNode> node(new ArrowsNode());
+    if (!node->Node::init()) {
+        return nullptr;
+    }
+    node->handleInit();
+    return node;
+}
+
+ArrowsNode::~ArrowsNode() = default;
+
+bool ArrowsNode::handleInit() {
+    _arrowSprites.clear();
+    return true;
+}
+
+float ArrowsNode::rotationFor(const Vec2& start, const Vec2& end) {
+    const double dx = static_cast<double>(end.x) - start.x;
+    const double dy = static_cast<double>(start.y) - end.y;
+    if (dx == 0.0 && dy == 0.0) {
+        return 0.f;  // start and end meet: nowhere to point, so straight down
+    }
+    // The two-argument form: the same angle as dx/dy for every target below the start, and the
+    // true direction for one above it.
+    const double a = std::atan2(dx, dy);
+    return static_cast<float>(-(a * 180.0 / 3.141592653589793));
+}
+
+void ArrowsNode::show(const Vec2& target) {
+    _pathStart =
+        convertToNodeSpace(getParent() ? getParent()->convertToWorldSpace(getPosition()) : getPosition());
+    _pathEnd = target;
+    addArrows();
+}
+
+void ArrowsNode::addArrows() {
+    const Vec2 startWorld = getParent() ? getParent()->convertToWorldSpace(getPosition()) : getPosition();
+    const float rotation = rotationFor(startWorld, _pathEnd);
+    for (int i = 0; i < kArrowCount; ++i) {
+        addArrow(Vec2::ZERO, rotation);
+    }
+    _pathEnd = convertToNodeSpace(_pathEnd);
+}
+
+void ArrowsNode::addArrow(const Vec2& point, float rotation) {
+    RefPtr<Sprite> arrow = Sprite::createWithSpriteFrameName("arrow.png");
+    if (!arrow) {
+        return;
+    }
+    arrow->setPosition(point);
+    arrow->setRotation(rotation);
+    addChild(arrow);
+    _arrowSprites.push_back(arrow);
+}
+
+void ArrowsNode::startAnimation() {
+    if (_arrowSprites.empty()) {
+        return;
+    }
+    float b = 0.f;
+    for (const RefPtr<Sprite>& arrow : _arrowSprites) {
+        arrow->setScale(0.f);
+        const float d = std::max(kTravelTime - b - kGrowTime - 1.5f - 0.2f, 0.f);
+        const float e = std::max(kTravelTime - b - kGrowTime - d, 0.f);
+        RefPtr<FiniteTimeAction> opacity = Sequence::create(
+            DelayTime::create(kFadeDelay), FadeTo::create(kFadeTime, 0), DelayTime::create(kFadeDelay),
+            CallFuncN::create([](Node* n) { n->setOpacity(255); }));
+        RefPtr<FiniteTimeAction> size =
+            Sequence::create(DelayTime::create(b), ScaleTo::create(kGrowTime, 1.f), DelayTime::create(d),
+                             ScaleTo::create(e, 0.f), DelayTime::create(0.f));
+        RefPtr<FiniteTimeAction> place = Sequence::create(DelayTime::create(b), Place::create(_pathStart),
+                                                          MoveTo::create(kTravelTime, _pathEnd));
+        arrow->runAction(RepeatForever::create(Spawn::create(opacity, size, place)));
+        b += kStagger;
+    }
+}
+
+void ArrowsNode::clear() {
+    for (const RefPtr<Sprite>& arrow : _arrowSprites) {
+        arrow->stopAllActions();
+        arrow->runAction(Sequence::create(FadeTo::create(0.3f, 0), RemoveSelf::create()));
+    }
+    _arrowSprites.clear();
+}

@@ -1,0 +1,602 @@
+#include "Scenes/GameBScene.h"
+
+#include <algorithm>
+
+#include "Nodes/SuccessParticles.h"
+#include "Scenes/GameAScene.h"
+#include "Scenes/GameDScene.h"
+#include "Utils/AudioEngine.h"
+#include "Utils/FlurryWrapper.h"
+#include "engine/ActionEase.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+
+using namespace eng;
+
+namespace {
+RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
+    return CallFunc::create(std::move(fn));
+}
+}  // namespace
+
+RefPtr<Scene> GameBScene::createScene(const std::string& levelName) {
+    RefPtr<Scene> scene = wrapInScene(create(levelName));
+    if (scene) {
+        scene->setName("GameBScene");
+    }
+    return scene;
+}
+
+RefPtr<GameBScene> GameBScene::create(const std::string& levelName) {
+    RefPtr<GameBScene> screen(new GameBScene());
+    if (!screen->init()) {
+        return nullptr;
+    }
+    screen->handleInit(levelName);
+    return screen;
+}
+
+GameBScene::~GameBScene() {
+    _hint = nullptr;
+    _config = nullptr;
+}
+
+AnalyticsParams GameBScene::params() const {
+    return Utils::logParamsWithLevelNumber(Utils::getLevelIndex(_levelName));
+}
+
+float GameBScene::overhang() const {
+    return (_background->getContentSize().width - getContentSize().width) / 2;
+}
+
+bool GameBScene::handleInit(const std::string& levelName) {
+    _inputLocked = true;
+    _levelName = levelName;
+    _partIndex = 0;
+    _config = GameConfig::createTask2Config(levelName);
+    addBackgrounds();
+    addBackButton();
+    _pendingDefs = _config->itemDefs(_background);
+    for (ArrowsNode*& slot : _arrows) {
+        RefPtr<ArrowsNode> arrows = ArrowsNode::create();
+        slot = arrows.get();
+        addChild(arrows, 9);
+    }
+    setupHand();
+    addBuilderSanta();
+    return true;
+}
+
+void GameBScene::addBackgrounds() {
+    RefPtr<Sprite> background = Sprite::createWithSpriteFrameName("background.png");
+    if (!background) {
+        background = Sprite::create();
+        background->setContentSize(Utils::designResolution);
+    }
+    const Size screen = getContentSize();
+    background->setPosition(screen.width / 2, screen.height / 2);
+    _background = background.get();
+    addChild(background);
+    if (RefPtr<Conveyor> conveyor = Conveyor::create(1)) {
+        conveyor->setPosition(_background->getContentSize().width * 0.5f,
+                              conveyor->getContentSize().height * kConveyorRelativeYPosition);
+        _conveyor = conveyor.get();
+        _background->addChild(conveyor);
+    }
+}
+
+void GameBScene::addBackButton() {
+    RefPtr<Sprite> normal = Sprite::createWithSpriteFrameName("back1.png");
+    RefPtr<Sprite> pressed = Sprite::createWithSpriteFrameName("back2.png");
+    if (!normal) {
+        return;
+    }
+    RefPtr<MenuItemSprite> item = MenuItemSprite::create(normal, pressed, [this](Ref*) { backPressed(); });
+    item->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
+    item->setPosition(normal->getContentSize().width * 0.75f,
+                      Director::getInstance()->getWinSize().height * 0.95f);
+    _backButton = item.get();
+    RefPtr<Menu> menu = Menu::createWithItem(item);
+    menu->setPosition(Vec2::ZERO);
+    addChild(menu, 10);
+}
+
+void GameBScene::setupHand() {
+    _hint = Hint::create(this, Hint::kHintModeDrag);
+}
+
+void GameBScene::addBuilderSanta() {
+    RefPtr<Sprite> body = Sprite::createWithSpriteFrameName("santa_builder.png");
+    if (!body) {
+        return;
+    }
+    const Size s = body->getContentSize();
+    for (const char* arm : {"santa_builder-arm1.png", "santa_builder-arm2.png"}) {
+        if (RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(arm)) {
+            sprite->setPosition(s.width / 2, s.height / 2);
+            body->addChild(sprite, -1);
+        }
+    }
+    if (RefPtr<Sprite> eyes = Sprite::createWithSpriteFrameName("santa_builder-eyes.png")) {
+        eyes->setPosition(s.width / 2, s.height / 2);
+        body->addChild(eyes);
+        Utils::alternateSprite(eyes.get(), "santa_builder-eyes.png", "santa_builder-blink.png", 2.5f, 0.25f);
+    }
+    if (RefPtr<Sprite> hat = Sprite::createWithSpriteFrameName("santa_builder-hat.png")) {
+        hat->setTag(1);
+        hat->setPosition(s.width * 0.625f, s.height * 0.8974358974358975f);
+        hat->setRotation(10.f);
+        body->addChild(hat);
+    }
+    const Size screen = getContentSize();
+    body->setPosition(screen.width * 0.45f, screen.height * 0.3f);
+    _santa = body.get();
+    addChild(body, 10);
+}
+
+void GameBScene::onEnter() {
+    BaseScene::onEnter();
+    FlurryWrapper::logEventParamsTimed("GAME_TASK2_PLAYED", params());
+    TextureCache::getInstance()->removeUnusedTextures();
+}
+
+void GameBScene::onEnterTransitionDidFinish() {
+    BaseScene::onEnterTransitionDidFinish();
+    addFirstItem();
+    runAction(Sequence::create(call([this] { removeBuilderSanta(); }), DelayTime::create(2.f),
+                               call([this] { addNextItem(); })));
+}
+
+void GameBScene::addFirstItem() {
+    if (_pendingDefs.empty()) {
+        log("GameBScene: %s has no parts to build", _levelName.c_str());
+        return;
+    }
+    RefPtr<ItemDef> def = _pendingDefs.front();
+    if (RefPtr<GameObject> part = itemSpriteForIndex(0)) {
+        part->setOpacity(0);
+        part->setPosition(def->position);
+        _background->addChild(part, def->z);
+        part->runAction(FadeTo::create(0.3f, 255));
+        _placedParts.push_back(part);
+    }
+    _pendingDefs.erase(_pendingDefs.begin());
+}
+
+void GameBScene::removeBuilderSanta() {
+    Sprite* body = _santa;
+    if (!body) {
+        return;
+    }
+    if (Node* hat = body->getChildByTag(1)) {
+        RefPtr<Node> keep(hat);
+        const Vec2 world = body->convertToWorldSpace(hat->getPosition());
+        hat->removeFromParentAndCleanup(false);
+        hat->setPosition(body->getParent()->convertToNodeSpace(world));
+        body->getParent()->addChild(keep, body->getLocalZOrder());
+        hat->runAction(
+            Spawn::create(EaseSineOut::create(MoveBy::create(
+                              0.9f, Vec2(0.f, -body->getPositionY() - body->getContentSize().height * 0.7f))),
+                          RotateBy::create(0.9f, 120.f)));
+    }
+    body->runAction(EaseSineOut::create(
+        MoveTo::create(0.6f, Vec2(body->getPositionX(), -body->getContentSize().height))));
+}
+
+RefPtr<GameObject> GameBScene::itemSpriteForIndex(int i) const {
+    RefPtr<GameObject> part =
+        GameObject::create(_levelName + "_construct_" + Utils::to_string(i + 1) + ".png");
+    if (part) {
+        part->setAutoStartRotation(true);
+    }
+    return part;
+}
+
+void GameBScene::addNextItem() {
+    ++_partIndex;
+    if (_pendingDefs.empty()) {
+        runAction(
+            Sequence::create(DelayTime::create(0.2f), DelayTime::create(0.5f), call([this] { endTask(); })));
+        return;
+    }
+    if (_hint) {
+        _hint->start(kHintInterval, kHintLimit);
+    }
+    _currentDef = _pendingDefs.front();
+    _currentPart = itemSpriteForIndex(_partIndex);
+    _arm = RobotArm::create(_currentDef->armOrientation);
+    if (!_arm || !_currentPart) {
+        // Nothing to deliver: the part is counted as placed so the toy can still be finished.
+        log("GameBScene: %s part %d cannot be delivered (missing picture or arm)", _levelName.c_str(),
+            _partIndex + 1);
+        _pendingDefs.erase(_pendingDefs.begin());
+        _arm = nullptr;
+        _currentPart = nullptr;
+        _currentDef = nullptr;
+        addNextItem();
+        return;
+    }
+    const Size screen = getContentSize();
+    _arm->setPosition(screen.width + _arm->getContentSize().width * 0.5f, screen.height * 0.75f);
+    addChild(_arm, 10);
+    const Vec2 start = armInitPosition();
+    const Vec2 target = armTargetPosition();
+    _arm->setPosition(start);
+    const float t = start.distance(target) * kArmSpeed;
+    _arm->runAction(Sequence::create(call([this] { addItem(); }),
+                                     EaseSineInOut::create(MoveTo::create(t, target)),
+                                     call([this] { addArrows(); })));
+    runAction(Sequence::create(DelayTime::create(std::max(t - 0.29f, 0.f)),
+                               call([] { playEffect("sounds/hand_insert_parts.ogg"); })));
+}
+
+Vec2 GameBScene::armInitPosition() const {
+    const Size screen = getContentSize();
+    const Size a = _arm ? _arm->getContentSize() : Size();
+    const Size p = _currentPart ? _currentPart->getContentSize() : Size();
+    const float y0 = _arm ? _arm->getPositionY() : 0.f;
+    const Vec2 ap = _currentDef ? _currentDef->armPosition : Vec2(0.5f, 0.5f);
+    switch (_currentDef ? _currentDef->armOrientation : 0) {
+        case RobotArm::kArmFromRight:
+            return Vec2(screen.width + a.width * 0.5f + p.width, y0);
+        case RobotArm::kArmFromLeft:
+            return Vec2(-(a.width * 0.5f) - p.width, y0);
+        default:
+            return Vec2(ap.x * screen.width, screen.height + a.height / 2 + p.height);
+    }
+}
+
+Vec2 GameBScene::armTargetPosition() const {
+    const Size screen = getContentSize();
+    const Size a = _arm ? _arm->getContentSize() : Size();
+    const Size p = _currentPart ? _currentPart->getContentSize() : Size();
+    const float y0 = _arm ? _arm->getPositionY() : 0.f;
+    const Vec2 ap = _currentDef ? _currentDef->armPosition : Vec2(0.5f, 0.5f);
+    switch (_currentDef ? _currentDef->armOrientation : 0) {
+        case RobotArm::kArmFromRight:
+            return Vec2(ap.x * screen.width + a.width * 0.5f + p.width * 0.5f, y0);
+        case RobotArm::kArmFromLeft:
+            return Vec2(ap.x * screen.width - a.width * 0.5f - p.width * 0.5f, y0);
+        default:
+            return Vec2(ap.x * screen.width, ap.y * screen.height);
+    }
+}
+
+void GameBScene::addItem() {
+    if (!_currentPart || !_arm) {
+        return;
+    }
+    // The place in the background's own space, so the part lands on the toy on every screen width.
+    const Vec2 p = _currentDef->position;
+    _currentPart->setTargetPosition(Vec2(p.x, p.y + getContentSize().height * 0.015f));
+    _currentPart->setTargetZ(_currentDef->z);
+    _arm->addItem(_currentPart, _currentDef->anchor);
+}
+
+void GameBScene::addArrows() {
+    if (!_currentPart || !_arm) {
+        return;
+    }
+    GameObject* part = _currentPart.get();
+    const Vec2 onHook = _arm->convertToWorldSpace(part->getPosition());
+    part->setInitPosition(_background->convertToNodeSpace(onHook));
+    const Size b = _background->getContentSize();
+    const Vec2 start =
+        _currentDef->arrowStart != Vec2::ZERO
+            ? _background->convertToWorldSpace(
+                  Vec2(_currentDef->arrowStart.x * b.width, _currentDef->arrowStart.y * b.height))
+            : _arm->convertToWorldSpace(
+                  Vec2(part->getPositionX(), part->getPositionY() - part->getContentSize().height * 0.42f));
+    const Vec2 end =
+        _currentDef->arrowTarget != Vec2::ZERO
+            ? _background->convertToWorldSpace(
+                  Vec2(_currentDef->arrowTarget.x * b.width, _currentDef->arrowTarget.y * b.height))
+            : _background->convertToWorldSpace(Vec2(
+                  _currentDef->position.x, _currentDef->position.y - part->getContentSize().height * 0.23f));
+    for (size_t i = 0; i < _arrows.size(); ++i) {
+        ArrowsNode* arrows = _arrows[i];
+        arrows->runAction(
+            Sequence::create(DelayTime::create(static_cast<float>(i) * 1.25f), call([arrows, start, end] {
+                                 arrows->setPosition(arrows->getParent()->convertToNodeSpace(start));
+                                 arrows->show(end);
+                                 arrows->startAnimation();
+                             })));
+    }
+    _inputLocked = false;
+}
+
+void GameBScene::removeArrows() {
+    for (ArrowsNode* arrows : _arrows) {
+        arrows->stopAllActions();
+        arrows->clear();
+    }
+}
+
+// ---------------------------------------------------------------------------------------- touches
+
+bool GameBScene::onTouchBegan(Touch* touch, Event*) {
+    GameObject* part = _currentPart.get();
+    if (!part || _inputLocked || _dragging || !part->getParent()) {
+        return true;
+    }
+    Node* parent = part->getParent();
+    if (!part->getBoundingBox().containsPoint(parent->convertToNodeSpace(touch->getLocation()))) {
+        return true;
+    }
+    _dragging = true;
+    if (parent == _background) {
+        part->stopAllActions();  // caught again on its way back to the hook
+        return true;
+    }
+    RefPtr<GameObject> keep(part);
+    const Vec2 world = parent->convertToWorldSpace(part->getPosition());
+    part->removeFromParentAndCleanup(false);
+    part->setPosition(_background->convertToNodeSpace(world));
+    _background->addChild(keep, 10);
+    return true;
+}
+
+void GameBScene::onTouchMoved(Touch* touch, Event*) {
+    if (_dragging && _currentPart) {
+        _currentPart->pan(_background->convertToNodeSpace(touch->getLocation()) -
+                          _background->convertToNodeSpace(touch->getPreviousLocation()));
+    }
+}
+
+void GameBScene::onTouchEnded(Touch*, Event*) {
+    if (_dragging && _currentPart) {
+        _currentPart->stopAllActions();
+        _dragging = false;
+        judgeDrop();
+    }
+    _dragging = false;
+}
+
+// A cancelled touch is judged like a lift, so the part never stays off the hook with no finger.
+void GameBScene::onTouchCancelled(Touch* touch, Event* event) {
+    onTouchEnded(touch, event);
+}
+
+bool GameBScene::isRightDrop(const GameObject* part) const {
+    const Rect r = part->getBoundingBox();
+    const float f = r.size.width < _background->getContentSize().width * 0.15f ? 0.95f : 0.5f;
+    const float k = f * (_currentDef ? _currentDef->scaleRect : 1.f);
+    const Rect tolerance(r.origin.x - r.size.width * k / 2, r.origin.y - r.size.height * k / 2,
+                         r.size.width + r.size.width * k, r.size.height + r.size.height * k);
+    return tolerance.containsPoint(part->getTargetPosition());
+}
+
+void GameBScene::judgeDrop() {
+    if (isRightDrop(_currentPart.get())) {
+        rightDrop();
+    } else {
+        wrongDrop();
+    }
+}
+
+void GameBScene::rightDrop() {
+    removeArrows();
+    if (_hint) {
+        _hint->stop();
+        _hintExample = nullptr;
+    }
+    _inputLocked = true;
+    const float settle = getContentSize().height * -0.015f;
+    _currentPart->moveToTargetPosition(true, [this, settle](GameObject* p) {
+        p->runAction(Sequence::create(
+            DelayTime::create(0.33f), MoveBy::create(0.05f, Vec2(0.f, settle)), call([this, p] {
+                playEffect("sounds/part_in_place_click.ogg");
+                RefPtr<GameObject> part(p);
+                if (Node* parent = part->getParent()) {
+                    parent->reorderChild(part.get(), _currentDef ? _currentDef->z : 0);
+                }
+                std::erase(_pendingDefs, _currentDef);
+                _placedParts.push_back(part);
+                removeArm([this] {
+                    _currentDef = nullptr;
+                    addNextItem();
+                });
+                _currentPart = nullptr;
+            })));
+    });
+    FlurryWrapper::logEventParams("GAME_TASK2_OBJECT_RIGHT_DRAG", params());
+}
+
+void GameBScene::wrongDrop() {
+    _currentPart->moveToInitPosition(
+        true,
+        [this](GameObject* p) {
+            RobotArm* arm = _arm.get();
+            if (!arm || p != _currentPart.get() || p->getParent() != _background) {
+                return;
+            }
+            RefPtr<GameObject> keep(p);
+            const Vec2 world = _background->convertToWorldSpace(p->getPosition());
+            p->removeFromParentAndCleanup(false);
+            p->setPosition(arm->convertToNodeSpace(world));
+            arm->addChild(keep, 1);
+        },
+        false);
+    FlurryWrapper::logEventParams("GAME_TASK2_OBJECT_WRONG_DRAG", params());
+}
+
+void GameBScene::removeArm(std::function<void()> callback) {
+    if (!_arm) {
+        callback();
+        return;
+    }
+    const Vec2 start = armInitPosition();
+    RobotArm* arm = _arm.get();
+    arm->runAction(Sequence::create(
+        EaseSineInOut::create(MoveTo::create(arm->getPosition().distance(start) * kArmSpeed, start)),
+        call([this, arm, callback] {
+            RefPtr<RobotArm> keep(arm);
+            arm->removeFromParentAndCleanup(true);
+            if (_arm.get() == arm) {
+                _arm = nullptr;
+            }
+            callback();
+        })));
+}
+
+// ----------------------------------------------------------------------------------------- ending
+
+void GameBScene::endTask() {
+    showFinalItem();
+    RefPtr<RobotArm> arm = RobotArm::create(RobotArm::kArmFromTop);
+    if (!arm || !_finalItem) {
+        runAction(Sequence::create(DelayTime::create(5.5f), call([this] { addEmptyPresent(); })));
+        return;
+    }
+    const Vec2 g = _config->task2GrabAnchor();
+    const Vec2 f = _finalItem->getPosition();
+    const Size fs = _finalItem->getContentSize();
+    const Size a = arm->getContentSize();
+    const Vec2 h = arm->getHook()->getPosition();
+    const float hh = arm->getHook()->getContentSize().height;
+    const float height = getContentSize().height;
+    const float x0 = f.x + a.width / 2 + (g.x - 0.5f) * fs.width - h.x;
+    const float y0 = height + a.height / 2;
+    const float y1 = f.y + a.height / 2 + fs.height * (g.y - 0.5f) + hh / 2 - h.y;
+    arm->setPosition(x0, y0);
+    _background->addChild(arm);
+    RobotArm* grabber = arm.get();
+    arm->runAction(Sequence::create(DelayTime::create(1.8f), call([] {
+                                        playEffect("sounds/task_2_robot.ogg");
+                                        log("GameBScene endTask playMoveDown");
+                                    }),
+                                    EaseSineOut::create(MoveTo::create(2.f, Vec2(x0, y1))),
+                                    call([this, grabber, g] {
+                                        RefPtr<GameObject> toy = _finalItem;
+                                        if (toy && toy->getParent()) {
+                                            toy->removeFromParentAndCleanup(false);
+                                            grabber->addItem(toy, g);
+                                        }
+                                    }),
+                                    DelayTime::create(0.5f), DelayTime::create(0.5f),
+                                    EaseSineIn::create(MoveTo::create(2.f, Vec2(x0, y0 + fs.height)))));
+    runAction(Sequence::create(DelayTime::create(1.8f + 2.f + 0.5f + 0.5f + 2.f / 2.8f),
+                               call([this] { addEmptyPresent(); })));
+}
+
+void GameBScene::showFinalItem() {
+    for (const RefPtr<GameObject>& part : _placedParts) {
+        part->setOpacity(0);
+    }
+    _finalItem = GameObject::create(_levelName + "_construct_final.png");
+    if (!_finalItem) {
+        return;
+    }
+    _finalItem->setPosition(_config->finalItemDef(_background)->position);
+    _background->addChild(_finalItem);
+    const std::vector<RefPtr<ItemDef>> characters = _config->characterDefs(_finalItem.get());
+    int i = 1;
+    for (const RefPtr<ItemDef>& def : characters) {
+        RefPtr<Sprite> character =
+            Sprite::createWithSpriteFrameName(_levelName + "_char_" + Utils::to_string(i++) + ".png");
+        if (!character) {
+            continue;
+        }
+        character->setPosition(def->position.x, def->position.y - Conveyor::conveyorAbsoluteVerticalOffset);
+        character->setOpacity(0);
+        _finalItem->addChild(character, def->z);
+        character->runAction(FadeTo::create(0.25f, 255));
+        Sprite* c = character.get();
+        runAction(Sequence::create(DelayTime::create(0.2f),
+                                   call([this, c] { sparkle(c, c->getContentSize().asVec2() * 0.5f); })));
+    }
+    if (characters.empty()) {
+        GameObject* toy = _finalItem.get();
+        runAction(Sequence::create(DelayTime::create(0.2f), call([this, toy] {
+                                       sparkle(toy, toy->getContentSize().asVec2() * 0.5f);
+                                   })));
+    }
+    playEffect("sounds/characters_entrance.ogg");
+}
+
+void GameBScene::sparkle(Node* parent, const Vec2& at) {
+    RefPtr<SuccessParticles> burst = SuccessParticles::createWithTotalParticles(25);
+    if (!burst) {
+        return;
+    }
+    const float s = 44.f;
+    burst->setAutoRemoveOnFinish(true);
+    burst->setStartColor(Color4F(207.f / 255.f, 206.f / 255.f, 211.f / 255.f, 1.f));
+    burst->setStartSize(s * 0.66f);
+    burst->setStartSizeVar(s * 0.25f);
+    burst->setEndSize(s);
+    burst->setSpeed(200.f);
+    burst->setDuration(1.f);
+    burst->setPosition(at);
+    parent->addChild(burst);
+}
+
+void GameBScene::addEmptyPresent() {
+    RefPtr<Sprite> back = Sprite::createWithSpriteFrameName("plain_box_back.png");
+    if (!back || !_conveyor) {
+        loadNextTask();
+        return;
+    }
+    const Size b = _background->getContentSize();
+    back->setPosition(b.width * 0.5015625f,
+                      b.height * 0.310546875f + Conveyor::conveyorAbsoluteVerticalOffset);
+    if (RefPtr<Sprite> front = Sprite::createWithSpriteFrameName("plain_box_front.png")) {
+        front->setPosition(front->getContentSize().width * 0.492f, front->getContentSize().height / 2);
+        back->addChild(front, 11);
+    }
+    _conveyor->insertNode(
+        back, _background, [this](Node*) { loadNextTask(); }, 0.1f);
+}
+
+void GameBScene::loadNextTask() {
+    if (_completed) {
+        return;
+    }
+    _completed = true;
+    FlurryWrapper::endEventParams("GAME_TASK2_PLAYED", params());
+    FlurryWrapper::logEventParams("GAME_TASK2_COMPLETED", params());
+    replaceScene(GameDScene::createScene(_levelName), false);
+}
+
+void GameBScene::backPressed() {
+    if (_completed) {
+        return;
+    }
+    _completed = true;
+    FlurryWrapper::endEventParams("GAME_TASK2_PLAYED", params());
+    FlurryWrapper::logEventParams("GAME_TASK2_BACK_PRESSED", params());
+    // No selector yet: back starts the toy again from task 1, whose sheets it loads afresh.
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_levelName + "0.plist");
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_levelName + "1.plist");
+    replaceScene(GameAScene::createScene(_levelName), false);
+}
+
+// ------------------------------------------------------------------------------------------- hint
+
+GameObject* GameBScene::currentExample() {
+    if (!_hintExample) {
+        _hintExample = _currentPart.get();
+    }
+    return _hintExample.get();
+}
+
+Vec2 GameBScene::getExampleInitPosition() {
+    GameObject* example = currentExample();
+    return example ? _background->convertToWorldSpace(example->getInitPosition()) : Vec2::ZERO;
+}
+
+RefPtr<GameObject> GameBScene::getExample() {
+    GameObject* example = currentExample();
+    return example ? example->clone(false) : nullptr;
+}
+
+Vec2 GameBScene::getExampleTargetPosition() {
+    GameObject* example = currentExample();
+    return example ? _background->convertToWorldSpace(example->getTargetPosition()) : Vec2::ZERO;
+}

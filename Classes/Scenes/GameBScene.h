@@ -1,0 +1,121 @@
+// Task 2: robot arms bring the toy's parts one by one; guide arrows show where each goes and the
+// child drags it off the hook into place. A wrong drop sends the part back onto the hook. At the end
+// the finished toy and its characters appear, a vertical arm lifts the toy away and an empty present
+// box rides in on the conveyor.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Config/GameConfig.h"
+#include "Config/ItemDef.h"
+#include "Nodes/ArrowsNode.h"
+#include "Nodes/Conveyor.h"
+#include "Nodes/GameObject.h"
+#include "Nodes/Hint.h"
+#include "Nodes/RobotArm.h"
+#include "Scenes/BaseScene.h"
+#include "Utils/Utils.h"
+
+class GameBScene : public BaseScene, public HintHost {
+public:
+    static constexpr float kArmSpeed = 0.001f;  // s per point
+    static constexpr float kHintInterval = 8.f;
+    static constexpr int kHintLimit = 3;
+
+    // A new scene holding a task-2 screen of the toy.
+    static eng::RefPtr<eng::Scene> createScene(const std::string& levelName);
+    // A new task-2 screen; empty when it cannot be made.
+    static eng::RefPtr<GameBScene> create(const std::string& levelName);
+    ~GameBScene() override;
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
+
+    // HintHost
+    eng::Node* getHostLayer() override { return this; }
+    eng::Vec2 getExampleInitPosition() override;
+    eng::RefPtr<GameObject> getExample() override;
+    eng::Vec2 getExampleTargetPosition() override;
+    eng::Vec2 getExampleTargetOffset() override { return eng::Vec2::ZERO; }
+
+    using BaseScene::handleInit;
+    virtual bool handleInit(const std::string& levelName);
+
+    // The drop rule: the part's box, grown by its tolerance, holds its target position.
+    bool isRightDrop(const GameObject* part) const;
+    // The back button's action.
+    void backPressed();
+
+    // What tests and the player read.
+    const std::string& getLevelName() const { return _levelName; }
+    bool isInputLocked() const { return _inputLocked; }
+    bool isDragging() const { return _dragging; }
+    bool isCompleted() const { return _completed; }
+    eng::Sprite* getBackground() const { return _background; }
+    Conveyor* getConveyor() const { return _conveyor; }
+    RobotArm* getArm() const { return _arm.get(); }
+    GameObject* getCurrentPart() const { return _currentPart.get(); }
+    ItemDef* getCurrentDef() const { return _currentDef.get(); }
+    const std::vector<eng::RefPtr<ItemDef>>& getPendingDefs() const { return _pendingDefs; }
+    const std::vector<eng::RefPtr<GameObject>>& getPlacedParts() const { return _placedParts; }
+    GameObject* getFinalItem() const { return _finalItem.get(); }
+    ArrowsNode* getArrows(int i) const { return _arrows[static_cast<size_t>(i)]; }
+    Hint* getHint() const { return _hint.get(); }
+    eng::Node* getBackButton() const { return _backButton; }
+    eng::Sprite* getSanta() const { return _santa; }
+    int getPartIndex() const { return _partIndex; }
+
+private:
+    GameBScene() = default;
+    void addBackgrounds();
+    void addBackButton();
+    void setupHand();
+    void addBuilderSanta();
+    void addFirstItem();
+    void removeBuilderSanta();
+    void addNextItem();
+    eng::RefPtr<GameObject> itemSpriteForIndex(int i) const;
+    eng::Vec2 armInitPosition() const;
+    eng::Vec2 armTargetPosition() const;
+    void addItem();
+    void addArrows();
+    void removeArrows();
+    void removeArm(std::function<void()> callback);
+    void judgeDrop();
+    void rightDrop();
+    void wrongDrop();
+    void endTask();
+    void showFinalItem();
+    void sparkle(eng::Node* parent, const eng::Vec2& at);
+    void addEmptyPresent();
+    void loadNextTask();
+    GameObject* currentExample();
+    AnalyticsParams params() const;
+    float overhang() const;
+
+    std::string _levelName;
+    eng::RefPtr<GameConfig> _config;
+    eng::Sprite* _background = nullptr;  // children: the screen graph owns them
+    Conveyor* _conveyor = nullptr;
+    eng::Sprite* _santa = nullptr;
+    eng::Node* _backButton = nullptr;
+    std::vector<eng::RefPtr<ItemDef>> _pendingDefs;
+    std::vector<eng::RefPtr<GameObject>> _placedParts;
+    int _partIndex = 0;
+    eng::RefPtr<RobotArm> _arm;
+    eng::RefPtr<GameObject> _currentPart;
+    eng::RefPtr<ItemDef> _currentDef;  // held until its arm has left
+    eng::RefPtr<GameObject> _finalItem;
+    std::array<ArrowsNode*, 2> _arrows{};
+    eng::RefPtr<Hint> _hint;
+    eng::WeakPtr<GameObject> _hintExample;
+    bool _dragging = false;
+    bool _inputLocked = true;
+    bool _completed = false;
+};

@@ -1,0 +1,616 @@
+#include "Scenes/GameDScene.h"
+
+#include <algorithm>
+
+#include "Nodes/SuccessParticles.h"
+#include "Scenes/GameAScene.h"
+#include "Utils/AudioEngine.h"
+#include "Utils/FlurryWrapper.h"
+#include "engine/ActionEase.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/MenuItem.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/Value.h"
+
+using namespace eng;
+
+namespace {
+
+RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
+    return CallFunc::create(std::move(fn));
+}
+
+// Moves a node to another parent without moving it on screen; its actions stay with it.
+void reparentKeepingPlace(Node* node, Node* parent, int z) {
+    RefPtr<Node> keep(node);
+    const Vec2 world = node->getParent()->convertToWorldSpace(node->getPosition());
+    node->removeFromParentAndCleanup(false);
+    node->setPosition(parent->convertToNodeSpace(world));
+    parent->addChild(keep, z);
+}
+
+}  // namespace
+
+RefPtr<Scene> GameDScene::createScene(const std::string& levelName) {
+    RefPtr<Scene> scene = wrapInScene(create(levelName));
+    if (scene) {
+        scene->setName("GameDScene");
+    }
+    return scene;
+}
+
+RefPtr<GameDScene> GameDScene::create(const std::string& levelName) {
+    RefPtr<GameDScene> screen(new GameDScene());
+    if (!screen->init()) {
+        return nullptr;
+    }
+    screen->handleInit(levelName);
+    return screen;
+}
+
+GameDScene::~GameDScene() {
+    _config = nullptr;
+    unloadResources();
+}
+
+void GameDScene::unloadResources() {
+    if (_unloaded || _levelName.empty()) {
+        return;
+    }
+    _unloaded = true;
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_levelName + "0.plist");
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_levelName + "1.plist");
+}
+
+AnalyticsParams GameDScene::params() const {
+    return Utils::logParamsWithLevelNumber(Utils::getLevelIndex(_levelName));
+}
+
+int GameDScene::itemValue(const GameObject* choice, const char* key) {
+    const auto* dict = choice ? dynamic_cast<const ValueObject*>(choice->getUserObject()) : nullptr;
+    if (!dict) {
+        return 0;
+    }
+    const ValueMap& map = dict->getValue().asValueMap();
+    auto it = map.find(key);
+    return it == map.end() ? 0 : it->second.asInt();
+}
+
+bool GameDScene::handleInit(const std::string& levelName) {
+    _inputLocked = true;
+    _levelName = levelName;
+    _particleSize = 44.f;
+    _config = GameConfig::createTask4Config(levelName);
+    _itemType = kNone;
+    _selectedItem = nullptr;
+    // The sheets stay loaded from task 1; loading again is skipped, and a direct start needs them.
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(levelName + "0.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(levelName + "1.plist");
+    addBackgrounds();
+    addBackButton();
+    addEmptyPresent();
+    return true;
+}
+
+void GameDScene::addBackgrounds() {
+    RefPtr<Sprite> background = Sprite::createWithSpriteFrameName("background.png");
+    if (!background) {
+        background = Sprite::create();
+        background->setContentSize(Utils::designResolution);
+    }
+    const Size screen = getContentSize();
+    background->setPosition(screen.width / 2, screen.height / 2);
+    _background = background.get();
+    addChild(background);
+    if (RefPtr<Conveyor> conveyor = Conveyor::create(1)) {
+        conveyor->setPosition(_background->getContentSize().width * 0.5f,
+                              conveyor->getContentSize().height * kConveyorRelativeYPosition);
+        _conveyor = conveyor.get();
+        _background->addChild(conveyor);
+    }
+}
+
+void GameDScene::addBackButton() {
+    RefPtr<Sprite> normal = Sprite::createWithSpriteFrameName("back1.png");
+    RefPtr<Sprite> pressed = Sprite::createWithSpriteFrameName("back2.png");
+    if (!normal) {
+        return;
+    }
+    RefPtr<MenuItemSprite> item = MenuItemSprite::create(normal, pressed, [this](Ref*) { backPressed(); });
+    item->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
+    item->setPosition(normal->getContentSize().width * 0.75f,
+                      Director::getInstance()->getWinSize().height * 0.95f);
+    RefPtr<Menu> menu = Menu::createWithItem(item);
+    menu->setPosition(Vec2::ZERO);
+    _backMenu = menu.get();
+    addChild(menu, 2);
+}
+
+void GameDScene::addEmptyPresent() {
+    const Size b = _background->getContentSize();
+    RefPtr<Sprite> back = Sprite::createWithSpriteFrameName("plain_box_back.png");
+    if (!back) {
+        back = Sprite::create();
+    }
+    back->setPosition(b.width * 0.5015625f,
+                      b.height * 0.310546875f + Conveyor::conveyorAbsoluteVerticalOffset);
+    _boxBack = back.get();
+    _background->addChild(back);
+    _boxFront = Sprite::createWithSpriteFrameName("plain_box_front.png");
+    if (!_boxFront) {
+        _boxFront = Sprite::create();
+    }
+    const Size fs = _boxFront->getContentSize();
+    _boxFront->setPosition(_background->convertToNodeSpace(
+        _boxBack->convertToWorldSpace(Vec2(fs.width * 0.492f, fs.height / 2))));
+    _background->addChild(_boxFront, 11);
+    if (RefPtr<Conveyor> cover = Conveyor::create(1)) {
+        cover->setPosition(b.width * 0.5f, cover->getContentSize().height * kConveyorRelativeYPosition);
+        _coverConveyor = cover.get();
+        _background->addChild(cover, 10);
+    }
+    putFinalItem();
+}
+
+void GameDScene::onEnter() {
+    BaseScene::onEnter();
+    FlurryWrapper::logEventParamsTimed("GAME_TASK4_PLAYED", params());
+    TextureCache::getInstance()->removeUnusedTextures();
+}
+
+void GameDScene::onEnterTransitionDidFinish() {
+    BaseScene::onEnterTransitionDidFinish();
+}
+
+// ---------------------------------------------------------------------------------- box and lid
+
+void GameDScene::putFinalItem() {
+    RefPtr<Sprite> toy = Sprite::createWithSpriteFrameName(_levelName + "_small.png");
+    RefPtr<RobotArm> arm = RobotArm::create(RobotArm::kArmFromTopLong);
+    if (!toy || !arm) {
+        runAction(Sequence::create(DelayTime::create(3.35f), call([this] { coverPresent(); })));
+        return;
+    }
+    _smallToy = toy.get();
+    const Size s = toy->getContentSize();
+    const Size a = arm->getContentSize();
+    const Vec2 x = _boxBack->getPosition();
+    const Size xs = _boxBack->getContentSize();
+    const Vec2 g = _config->task4GrabAnchor();
+    const Vec2 o((g.x - 0.5f) * s.width, (g.y - 0.5f) * s.height);
+    const float height = getContentSize().height;
+    const Vec2 start(x.x + xs.width * 0.09f + o.x, height + a.height / 2 + s.height * 0.6f + o.y);
+    arm->setPosition(start);
+    _background->addChild(arm);
+    arm->addItem(toy, g);
+    const float y1 = x.y + xs.height * 0.6f + a.height / 2 - s.height * (1.f - g.y);
+    RobotArm* lowering = arm.get();
+    arm->runAction(Sequence::create(
+        call([] { AudioEngine::getInstance()->playEffect("sounds/task_4_robot.ogg", false, 1.f, 0.f, 1.f); }),
+        EaseSineInOut::create(MoveTo::create(1.5f, Vec2(start.x, y1))), DelayTime::create(0.6f),
+        DelayTime::create(0.25f), call([this, lowering] { lowering->releaseItem(_background, 0); }),
+        EaseSineInOut::create(MoveTo::create(1.f, start)), call([this] { coverPresent(); }),
+        RemoveSelf::create(true)));
+}
+
+void GameDScene::coverPresent() {
+    RefPtr<Sprite> lid = Sprite::createWithSpriteFrameName("plain_box_cover.png");
+    RefPtr<RobotArm> arm = RobotArm::create(RobotArm::kArmFromRight);
+    if (!lid || !arm) {
+        showItems(kWrappingPaper);
+        return;
+    }
+    _lid = lid.get();
+    const Size b = _background->getContentSize();
+    const Size a = arm->getContentSize();
+    const Size l = lid->getContentSize();
+    const Vec2 x = _boxBack->getPosition();
+    const Size xs = _boxBack->getContentSize();
+    const Vec2 start(b.width + a.width * 0.5f + l.width, x.y + xs.height / 2 + xs.height / 2);
+    arm->setPosition(start);
+    arm->addItem(lid, Vec2(0.925f, 0.5f));
+    _background->addChild(arm, 11);
+    const Vec2 p = _background->convertToNodeSpace(arm->getItemOffset());
+    const Vec2 t(b.width * 0.5020833333333333f,
+                 b.height * 0.445703125f + Conveyor::conveyorAbsoluteVerticalOffset);
+    RobotArm* closing = arm.get();
+    arm->runAction(Sequence::create(call([] {
+                                        playEffect("sounds/task_4_cover.ogg");
+                                        log("GameDScene coverPresent");
+                                    }),
+                                    EaseSineInOut::create(MoveBy::create(0.9f, Vec2(t.x - p.x, 0.f))),
+                                    EaseSineInOut::create(MoveBy::create(0.4f, Vec2(0.f, t.y - p.y))),
+                                    call([this, closing] {
+                                        closing->releaseItem(_boxFront.get(), 2);
+                                        if (_smallToy) {
+                                            _smallToy->removeFromParentAndCleanup(true);
+                                            _smallToy = nullptr;
+                                        }
+                                        if (_coverConveyor) {
+                                            _coverConveyor->removeFromParentAndCleanup(true);
+                                            _coverConveyor = nullptr;
+                                        }
+                                    }),
+                                    EaseSineInOut::create(MoveBy::create(0.4f, Vec2(0.f, -(t.y - p.y)))),
+                                    EaseSineInOut::create(MoveTo::create(0.9f, start)),
+                                    call([this] { showItems(kWrappingPaper); }), RemoveSelf::create(true)));
+}
+
+// -------------------------------------------------------------------------------------- choices
+
+void GameDScene::showItems(ItemType type) {
+    _inputLocked = true;
+    std::vector<int> pictures = {1, 2, 3};
+    for (int slot = 0; slot < 3; ++slot) {
+        createItem(type, slot, Utils::randomItem(pictures, true), 0.5f);
+    }
+    _itemType = type;
+    runAction(Sequence::create(DelayTime::create(0.55f), call([this] {
+                                   _inputLocked = false;
+                                   for (const RefPtr<GameObject>& item : _items) {
+                                       if (item->getParent()) {
+                                           item->setInitPosition(
+                                               item->getParent()->convertToWorldSpace(item->getPosition()));
+                                       }
+                                   }
+                               })));
+    playEffect("sounds/hand_insert_parts.ogg");
+}
+
+void GameDScene::createItem(ItemType type, int slot, int n, float t) {
+    static const char* const kPictures[] = {"", "wrapping_paper_", "ribbon_", "ornament_"};
+    static const Vec2 kAnchors[] = {{0.5f, 0.5f}, {0.34f, 0.95f}, {0.2f, 0.9f}, {0.28f, 0.81f}};
+    RefPtr<GameObject> choice = GameObject::create(kPictures[type] + Utils::to_string(n) + ".png");
+    RefPtr<RobotArm> arm = RobotArm::create(RobotArm::kArmFromTop);
+    if (!choice || !arm) {
+        return;
+    }
+    if (type == kOrnament && _lid) {
+        const Size l = _lid->getContentSize();
+        choice->setTargetPosition(_lid->convertToWorldSpace(Vec2(l.width / 2, l.height * 0.7f)));
+    } else {
+        choice->setTargetPosition(_background->convertToWorldSpace(_boxBack->getPosition()));
+    }
+    ValueMap info;
+    info["type"] = Value(Utils::to_string(type));
+    info["index"] = Value(Utils::to_string(n));
+    info["pos_index"] = Value(Utils::to_string(slot));
+    choice->setUserObject(ValueObject::create(Value(std::move(info))));
+    arm->addItem(choice, kAnchors[type]);
+    const Size screen = getContentSize();
+    const Size a = arm->getContentSize();
+    arm->setPosition(screen.width * (static_cast<float>(slot) / 2.f * 0.58f + 0.22f),
+                     screen.height + a.height / 2 + choice->getContentSize().height);
+    float k = 0.65f;
+    if (type == kWrappingPaper) {
+        k = slot == 1 ? 0.5f : 0.78f;
+    } else if (type == kOrnament) {
+        k = slot == 1 ? 0.48f : 0.67f;
+    }
+    arm->runAction(EaseSineInOut::create(MoveBy::create(t, Vec2(0.f, -a.height * k))));
+    addChild(arm, 2);
+    _items.push_back(choice);
+    _itemArms.push_back(arm);
+}
+
+Rect GameDScene::hitBox(const GameObject* choice) {
+    const Rect r = choice->getBoundingBox();
+    const float x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    if (itemValue(choice, "type") == kRibbon) {
+        const Size c = choice->getContentSize();
+        return Rect(x - 1.5f * c.width, y - 0.125f * c.height, w + 3.f * c.width, h + 0.25f * c.height);
+    }
+    return Rect(x - 0.3f * w, y - 0.3f * h, 1.6f * w, 1.6f * h);
+}
+
+bool GameDScene::onTouchBegan(Touch* touch, Event*) {
+    if (_inputLocked || _itemType == kNone || _selectedItem) {
+        return true;
+    }
+    for (const RefPtr<GameObject>& choice : _items) {
+        Node* parent = choice->getParent();
+        if (!parent ||
+            !hitBox(choice.get()).containsPoint(parent->convertToNodeSpace(touch->getLocation()))) {
+            continue;
+        }
+        _selectedItem = choice;
+        if (parent == this) {
+            choice->stopAllActions();  // caught again on its way back to its arm
+        } else {
+            reparentKeepingPlace(choice.get(), this, 3);
+        }
+        break;
+    }
+    return true;
+}
+
+void GameDScene::onTouchMoved(Touch* touch, Event*) {
+    if (_selectedItem) {
+        _selectedItem->pan(convertToNodeSpace(touch->getLocation()) -
+                           convertToNodeSpace(touch->getPreviousLocation()));
+    }
+}
+
+void GameDScene::onTouchEnded(Touch*, Event*) {
+    RefPtr<GameObject> choice = _selectedItem;
+    _selectedItem = nullptr;
+    if (!choice) {
+        return;
+    }
+    choice->stopAllActions();
+    if (isOnBox(choice.get())) {
+        rightDrop(choice.get());
+    } else {
+        missedDrop(choice.get());
+    }
+}
+
+void GameDScene::onTouchCancelled(Touch* touch, Event* event) {
+    onTouchEnded(touch, event);
+}
+
+bool GameDScene::isOnBox(const GameObject* choice) const {
+    const Node* parent = choice->getParent();
+    if (!parent) {
+        return false;
+    }
+    // Both boxes in the background's space: the screen and the background differ by the overhang.
+    const AffineTransform toBackground =
+        parent->getNodeToWorldTransform().concat(_background->getWorldToNodeTransform());
+    return _boxBack->getBoundingBox().intersectsRect(toBackground.applyRect(choice->getBoundingBox()));
+}
+
+void GameDScene::rightDrop(GameObject* choice) {
+    _inputLocked = true;
+    choice->moveToTargetPosition(true, [this](GameObject* c) {
+        runSuccessParticles(c);
+        const int n = itemValue(c, "index");
+        switch (itemValue(c, "type")) {
+            case kWrappingPaper:
+                useWrap(n);
+                break;
+            case kRibbon:
+                useRibbon(n);
+                break;
+            default:
+                useOrnament(n);
+                break;
+        }
+        playEffect("sounds/wrap.ogg");
+        runAction(Sequence::create(DelayTime::create(0.7f), call([] { playEffect("sounds/windc_1.ogg"); })));
+        c->runAction(Sequence::create(FadeTo::create(0.25f, 0), call([this] { removeCurrentArms(); }),
+                                      DelayTime::create(0.75f), call([this, c] {
+                                          RefPtr<GameObject> keep(c);
+                                          c->removeFromParentAndCleanup(true);
+                                          next(_itemType);
+                                      })));
+    });
+}
+
+void GameDScene::missedDrop(GameObject* choice) {
+    const ItemType turn = _itemType;
+    choice->moveToInitPosition(
+        true,
+        [this, turn](GameObject* c) {
+            const size_t slot = static_cast<size_t>(itemValue(c, "pos_index"));
+            const bool stillOffered = turn == _itemType && std::find(_items.begin(), _items.end(),
+                                                                     RefPtr<GameObject>(c)) != _items.end();
+            if (!stillOffered || slot >= _itemArms.size() || c == _selectedItem.get()) {
+                // Its turn is over and its arm gone: there is nothing to hang it on.
+                if (c != _selectedItem.get()) {
+                    c->runAction(Sequence::create(FadeTo::create(0.25f, 0), RemoveSelf::create(true)));
+                }
+                return;
+            }
+            RobotArm* arm = _itemArms[slot].get();
+            RefPtr<GameObject> keep(c);
+            const Vec2 world = c->getParent()->convertToWorldSpace(c->getPosition());
+            c->removeFromParentAndCleanup(false);
+            c->setPosition(arm->convertToNodeSpace(world));
+            arm->addChild(keep, 1);
+        },
+        false);
+}
+
+void GameDScene::removeCurrentArms() {
+    for (const RefPtr<RobotArm>& arm : _itemArms) {
+        arm->runAction(Sequence::create(
+            EaseSineInOut::create(MoveBy::create(0.5f, Vec2(0.f, arm->getContentSize().height))),
+            RemoveSelf::create(true)));
+    }
+    // A choice still flying back to its arm has nothing to return to: it fades away.
+    for (const RefPtr<GameObject>& item : _items) {
+        if (item->getParent() == this && item->getOpacity() == 255) {
+            item->stopAllActions();
+            item->runAction(Sequence::create(FadeTo::create(0.25f, 0), RemoveSelf::create(true)));
+        }
+    }
+    _items.clear();
+    _itemArms.clear();
+}
+
+void GameDScene::useWrap(int n) {
+    _boxBack->setOpacity(0);
+    _boxFront->setSpriteFrame("present_box_" + Utils::to_string(n) + ".png");
+    if (_lid) {
+        _lid->setSpriteFrame("present_cover_" + Utils::to_string(n) + ".png");
+        _lid->setPositionX(_lid->getPositionX() - _lid->getContentSize().width * 0.018f);
+    }
+    shakePresent();
+}
+
+void GameDScene::useRibbon(int n) {
+    if (RefPtr<Sprite> ribbon =
+            Sprite::createWithSpriteFrameName("ribbon_tied_" + Utils::to_string(n) + ".png")) {
+        ribbon->setScale(1.0077f, 1.f);
+        const Size b = _boxBack->getContentSize();
+        ribbon->setPosition(b.width * 0.493f, b.height * 0.568f);
+        _boxFront->addChild(ribbon);
+    }
+    shakePresent();
+}
+
+void GameDScene::useOrnament(int n) {
+    RefPtr<Sprite> ornament = Sprite::createWithSpriteFrameName("ornament_" + Utils::to_string(n) + ".png");
+    if (ornament && _lid) {
+        const Size l = _lid->getContentSize();
+        ornament->setPosition(l.width / 2, l.height * 0.7f);
+        _lid->addChild(ornament);
+    }
+    shakePresent();
+}
+
+void GameDScene::shakePresent() {
+    Utils::setAnchor(_boxFront.get(), Vec2(0.5f, 0.25f));
+    _boxFront->runAction(Sequence::create(EaseSineOut::create(RotateTo::create(0.15f, 10.f)),
+                                          EaseSineIn::create(RotateTo::create(0.25f, -10.f)),
+                                          EaseElasticOut::create(RotateTo::create(0.7f, 0.f))));
+}
+
+void GameDScene::runSuccessParticles(GameObject* item) {
+    RefPtr<SuccessParticles> burst = SuccessParticles::createWithTotalParticles(20);
+    Node* parent = item->getParent();
+    if (!burst || !parent) {
+        return;
+    }
+    burst->setAutoRemoveOnFinish(true);
+    burst->setStartColor(Color4F(207.f / 255.f, 206.f / 255.f, 211.f / 255.f, 1.f));
+    burst->setStartSize(_particleSize * 0.66f);
+    burst->setStartSizeVar(_particleSize * 0.25f);
+    burst->setEndSize(_particleSize);
+    burst->setSpeed(100.f);
+    burst->setDuration(0.5f);
+    burst->setPosition(item->getPosition());
+    parent->addChild(burst, 20);
+}
+
+void GameDScene::next(ItemType type) {
+    if (type == kWrappingPaper) {
+        showItems(kRibbon);
+    } else if (type == kRibbon) {
+        showItems(kOrnament);
+    } else {
+        runAction(Sequence::create(DelayTime::create(0.5f), call([this] { endTask(); })));
+    }
+}
+
+// ----------------------------------------------------------------------------------------- ending
+
+void GameDScene::endTask() {
+    _inputLocked = true;
+    _completed = true;
+    // The toy is done: back can no longer leave it half-finished or end the task twice.
+    if (_backMenu) {
+        _backMenu->setEnabled(false);
+    }
+    _boxFront->stopAllActions();
+    _boxFront->setRotation(0.f);
+    Utils::setAnchor(_boxFront.get(), Vec2(0.5f, 0.5f));
+    _boxFront->removeFromParentAndCleanup(true);
+    float d = Conveyor::kLapDuration;
+    if (_conveyor) {
+        d = _conveyor->runBelt(
+            1, [this](Node*) { showSantaWithGift(); }, true, 0.f);
+    }
+    const float w = _background->getContentSize().width - getContentSize().width;
+    log("width diff = %f", w);
+    _boxFront->setPositionX(_boxFront->getPositionX() - w / 2);
+    if (_conveyor) {
+        _conveyor->addToBelt(_boxFront);
+        _boxFront->runAction(MoveBy::create(d, Vec2(_conveyor->getBelt()->getContentSize().width, 0.f)));
+    } else {
+        showSantaWithGift();
+    }
+    FlurryWrapper::endEventParams("GAME_TASK4_PLAYED", params());
+    FlurryWrapper::logEventParams("GAME_TASK4_COMPLETED", params());
+}
+
+void GameDScene::showSantaWithGift() {
+    RefPtr<Sprite> santa = Sprite::createWithSpriteFrameName("santa_holding_gift.png");
+    if (!santa) {
+        loadEndScene();
+        return;
+    }
+    const Size z = santa->getContentSize();
+    Sprite* eyesSprite = nullptr;
+    if (RefPtr<Sprite> eyes = Sprite::createWithSpriteFrameName("santa_holding_gift_eyes.png")) {
+        eyes->setPosition(z.width / 2, z.height / 2);
+        santa->addChild(eyes);
+        eyesSprite = eyes.get();
+    }
+    Sprite* hatSprite = nullptr;
+    if (RefPtr<Sprite> hat = Sprite::createWithSpriteFrameName("santa_holding_gift_hat.png")) {
+        hat->setTag(1);
+        hat->setPosition(z.width * 0.67f, z.height * 0.885f);
+        santa->addChild(hat);
+        hatSprite = hat.get();
+    }
+    const Size b = _background->getContentSize();
+    const Vec2 t = _background->convertToWorldSpace(Vec2(b.width * 0.53125f, b.height * 0.46f));
+    santa->setPosition(t.x, -z.height);
+    if (_boxFront->getParent()) {
+        _boxFront->removeFromParentAndCleanup(true);
+    }
+    _boxFront->setPosition(z.width * 0.46464646464646464f, z.height * 0.33863423760523853f);
+    _boxFront->setRotation(-10.f);
+    santa->addChild(_boxFront);
+    _santa = santa.get();
+    addChild(santa, 4);
+    Sprite* s = santa.get();
+    santa->runAction(Sequence::create(
+        EaseSineIn::create(MoveTo::create(1.f, t)), DelayTime::create(2.f), call([this] { loadEndScene(); }),
+        call([s, z] {
+            Node* hat = s->getChildByTag(1);
+            if (!hat || !s->getParent()) {
+                return;
+            }
+            reparentKeepingPlace(hat, s->getParent(), s->getLocalZOrder());
+            hat->runAction(Spawn::create(
+                EaseSineOut::create(MoveBy::create(0.9f, Vec2(0.f, -s->getPositionY() - z.height * 0.7f))),
+                RotateBy::create(0.9f, 120.f)));
+            playEffect("sounds/organic_whoosh.ogg");
+        }),
+        EaseSineOut::create(MoveTo::create(0.6f, Vec2(t.x, -z.height)))));
+    if (hatSprite) {
+        const float lift = 0.7f * hatSprite->getContentSize().height;
+        hatSprite->runAction(Sequence::create(
+            DelayTime::create(1.f),
+            Spawn::create(Sequence::create(DelayTime::create(0.13f), RotateBy::create(0.5f, 370.f)),
+                          Sequence::create(EaseSineOut::create(MoveBy::create(0.35f, Vec2(0.f, lift))),
+                                           EaseSineIn::create(MoveBy::create(0.35f, Vec2(0.f, -lift)))))));
+    }
+    if (eyesSprite) {
+        Sprite* e = eyesSprite;
+        e->runAction(Sequence::create(
+            DelayTime::create(2.75f), call([e] { e->setSpriteFrame("santa_holding_gift_blink.png"); }),
+            DelayTime::create(0.2f), call([e] { e->setSpriteFrame("santa_holding_gift_eyes.png"); })));
+    }
+    playEffect("sounds/santa_holds_final_box.ogg");
+}
+
+void GameDScene::loadEndScene() {
+    if (_backMenu) {
+        _backMenu->setEnabled(false);
+    }
+    // The night-sky celebration comes here once it exists; until then the next toy begins.
+    const int next = (Utils::getLevelIndex(_levelName) + 1) % static_cast<int>(kLevelNames.size());
+    log("GameDScene: %s wrapped; the celebration is not built yet, %s comes next", _levelName.c_str(),
+        kLevelNames[static_cast<size_t>(next)].c_str());
+    replaceScene(GameAScene::createScene(kLevelNames[static_cast<size_t>(next)]), true);
+}
+
+void GameDScene::backPressed() {
+    if (_completed) {
+        return;
+    }
+    _completed = true;
+    FlurryWrapper::endEventParams("GAME_TASK4_PLAYED", params());
+    FlurryWrapper::logEventParams("GAME_TASK4_BACK_PRESSED", params());
+    // No selector yet: back starts the toy again; its sheets are dropped first and loaded afresh.
+    unloadResources();
+    replaceScene(GameAScene::createScene(_levelName), false);
+}

@@ -1,0 +1,106 @@
+// Task 4: a long arm lowers a small picture of the toy into the present box and a second arm closes
+// the lid. Then the child decorates the present in three turns (wrapping paper, ribbon, ornament),
+// each offering three choices on arms; any choice dropped on the box is taken. At the end the
+// present rides off on the conveyor and Santa rises holding it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Config/GameConfig.h"
+#include "Nodes/Conveyor.h"
+#include "Nodes/GameObject.h"
+#include "Nodes/RobotArm.h"
+#include "Scenes/BaseScene.h"
+#include "Utils/Utils.h"
+#include "engine/Menu.h"
+
+class GameDScene : public BaseScene {
+public:
+    enum ItemType : int32_t { kNone = 0, kWrappingPaper = 1, kRibbon = 2, kOrnament = 3 };
+
+    // A new scene holding a task-4 screen of the toy.
+    static eng::RefPtr<eng::Scene> createScene(const std::string& levelName);
+    // A new task-4 screen; empty when it cannot be made.
+    static eng::RefPtr<GameDScene> create(const std::string& levelName);
+    // Drops the toy's sheets (unless the back button already did).
+    ~GameDScene() override;
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
+
+    using BaseScene::handleInit;
+    virtual bool handleInit(const std::string& levelName);
+
+    // The area a touch may grab a choice by, in the choice's parent's space.
+    static eng::Rect hitBox(const GameObject* choice);
+    // Whether a choice dropped now lands on the box (both boxes compared in the background's space).
+    bool isOnBox(const GameObject* choice) const;
+    // The back button's action.
+    void backPressed();
+
+    // What tests and the player read.
+    const std::string& getLevelName() const { return _levelName; }
+    ItemType getItemType() const { return _itemType; }
+    bool isInputLocked() const { return _inputLocked; }
+    bool isCompleted() const { return _completed; }
+    eng::Sprite* getBackground() const { return _background; }
+    eng::Sprite* getBoxBack() const { return _boxBack; }
+    eng::Sprite* getBoxFront() const { return _boxFront.get(); }
+    eng::Sprite* getLid() const { return _lid; }
+    eng::Menu* getBackMenu() const { return _backMenu; }
+    const std::vector<eng::RefPtr<GameObject>>& getItems() const { return _items; }
+    const std::vector<eng::RefPtr<RobotArm>>& getItemArms() const { return _itemArms; }
+    GameObject* getSelectedItem() const { return _selectedItem.get(); }
+    eng::Sprite* getSanta() const { return _santa; }
+    // The choice's type, picture number and slot, from its user dictionary.
+    static int itemValue(const GameObject* choice, const char* key);
+
+private:
+    GameDScene() = default;
+    void addBackgrounds();
+    void addBackButton();
+    void addEmptyPresent();
+    void putFinalItem();
+    void coverPresent();
+    void showItems(ItemType type);
+    void createItem(ItemType type, int slot, int n, float t);
+    void removeCurrentArms();
+    void useWrap(int n);
+    void useRibbon(int n);
+    void useOrnament(int n);
+    void shakePresent();
+    void runSuccessParticles(GameObject* item);
+    void next(ItemType type);
+    void rightDrop(GameObject* choice);
+    void missedDrop(GameObject* choice);
+    void endTask();
+    void showSantaWithGift();
+    void loadEndScene();
+    void unloadResources();
+    AnalyticsParams params() const;
+
+    std::string _levelName;
+    eng::RefPtr<GameConfig> _config;
+    eng::Sprite* _background = nullptr;  // children: the screen graph owns them
+    Conveyor* _conveyor = nullptr;
+    Conveyor* _coverConveyor = nullptr;
+    eng::Sprite* _boxBack = nullptr;
+    eng::RefPtr<eng::Sprite> _boxFront;  // held too: it changes parent on its way to Santa
+    eng::Sprite* _lid = nullptr;
+    eng::Sprite* _smallToy = nullptr;
+    eng::Sprite* _santa = nullptr;
+    eng::Menu* _backMenu = nullptr;
+    ItemType _itemType = kNone;
+    std::vector<eng::RefPtr<GameObject>> _items;
+    std::vector<eng::RefPtr<RobotArm>> _itemArms;
+    eng::RefPtr<GameObject> _selectedItem;
+    bool _inputLocked = true;
+    bool _completed = false;
+    bool _unloaded = false;
+    float _particleSize = 44.f;
+};
