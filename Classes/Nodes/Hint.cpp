@@ -19,12 +19,15 @@ RefPtr<Hint> Hint::create(HintHost* host, HintModes mode) {
 
 Hint::~Hint() {
     log("hint dealloc");
-    // The hand goes at once: a fade left running would outlive the hint and its host.
+    // Every hand goes at once: one left running would call into the host when it grips, and the
+    // host is on its way out with us.
     Director::getInstance()->getScheduler()->unschedule(kTimerKey, this);
     _running = false;
-    if (Sprite* hand = _hand.get()) {
-        hand->stopAllActions();
-        hand->removeFromParentAndCleanup(true);
+    for (const WeakPtr<Sprite>& h : _hands) {
+        if (Sprite* hand = h.get()) {
+            hand->stopAllActions();
+            hand->removeFromParentAndCleanup(true);
+        }
     }
 }
 
@@ -81,6 +84,8 @@ bool Hint::createHand() {
     hand->setPosition(v.width * 0.66f + h.width / 2, -h.height / 2);
     hand->setAnchorPoint(Vec2(0.28f, 0.94f));
     _hand = hand.get();
+    std::erase_if(_hands, [](const WeakPtr<Sprite>& w) { return !w.get() || !w.get()->getParent(); });
+    _hands.push_back(hand.get());
     layer->addChild(hand, 20);
     return true;
 }

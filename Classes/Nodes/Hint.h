@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/Node.h"
 #include "engine/Sprite.h"
@@ -61,4 +62,6 @@ private:
     HintModes _mode;
     bool _running = false;
     eng::WeakPtr<eng::Sprite> _hand;
+    // Every hand still on screen: an earlier one goes on with its own demonstration.
+    std::vector<eng::WeakPtr<eng::Sprite>> _hands;
 };
