@@ -1,0 +1,106 @@
+// The robot-arm task and the wrapping task played through for every toy, by touches through the
+// input queue as a child would make them, reading only what the screen shows.
+#include <functional>
+
+#include "GameTest.h"
+#include "Scenes/GameAScene.h"
+#include "Scenes/GameBScene.h"
+#include "Scenes/GameDScene.h"
+#include "engine/InputQueue.h"
+
+using namespace eng;
+
+class FlowTest : public GameTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(GetParam()) + "0.plist");
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(GetParam()) + "1.plist");
+    }
+    // Steps frames until `done` holds or `seconds` have passed; whether it held.
+    static bool waitFor(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (done()) {
+                return true;
+            }
+            ticks(1);
+        }
+        return done();
+    }
+    // A drag in screen points over `frames` frames.
+    static void drag(const Vec2& from, const Vec2& to, int frames = 20) {
+        InputQueue* q = Director::getInstance()->getInputQueue();
+        q->pushDown(from);
+        ticks(1);
+        for (int i = 1; i <= frames; ++i) {
+            q->pushMove(from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
+            ticks(1);
+        }
+        q->pushUp(to);
+        ticks(1);
+    }
+    template <typename T>
+    static T* screen() {
+        Scene* s = Director::getInstance()->getRunningScene();
+        return s && !s->getChildren().empty() ? dynamic_cast<T*>(s->getChildren().front().get()) : nullptr;
+    }
+};
+
+TEST_P(FlowTest, RobotArmTaskBuildsTheToyAndHandsOverToWrapping) {
+    Director::getInstance()->runWithScene(GameBScene::createScene(GetParam()));
+    RefPtr<GameBScene> b(screen<GameBScene>());  // kept past the hand-over to read it
+    ASSERT_NE(b, nullptr);
+    // The first part stands on the table from the start; the arms bring the others.
+    const size_t delivered = b->getPendingDefs().size();
+    ASSERT_EQ(b->getPlacedParts().size(), 1u);
+    int wrong = 0;
+    for (size_t placed = 1; placed <= delivered; ++placed) {
+        ASSERT_TRUE(waitFor([&] { return !b->isInputLocked() && b->getCurrentPart() && b->getArm(); }, 20.f))
+            << GetParam() << ": part " << placed + 1 << " never came";
+        GameObject* part = b->getCurrentPart();
+        const Vec2 from = part->getParent()->convertToWorldSpace(part->getPosition());
+        if (wrong == 0) {
+            // Once per toy: dropped back over the hook, it returns there.
+            drag(from, from + Vec2(0, -10));
+            ++wrong;
+            ASSERT_TRUE(waitFor([&] { return part->getParent() == b->getArm(); }, 5.f)) << GetParam();
+        }
+        const Vec2 to = b->getBackground()->convertToWorldSpace(part->getTargetPosition());
+        drag(from, to);
+        ASSERT_TRUE(waitFor([&] { return b->isInputLocked(); }, 1.f)) << GetParam();
+    }
+    ASSERT_TRUE(waitFor([&] { return screen<GameDScene>() != nullptr; }, 30.f))
+        << GetParam() << ": task 4 never came";
+    EXPECT_EQ(analytics->count("event", "GAME_TASK2_OBJECT_RIGHT_DRAG"), static_cast<int>(delivered));
+    EXPECT_EQ(b->getPlacedParts().size(), delivered + 1);
+    EXPECT_EQ(analytics->count("event", "GAME_TASK2_OBJECT_WRONG_DRAG"), wrong);
+    EXPECT_EQ(analytics->count("event", "GAME_TASK2_COMPLETED"), 1);
+    EXPECT_EQ(analytics->count("endTimed", "GAME_TASK2_PLAYED"), 1);
+}
+
+TEST_P(FlowTest, WrappingTakesThreeChoicesAndTheNextToyFollows) {
+    Director::getInstance()->runWithScene(GameDScene::createScene(GetParam()));
+    RefPtr<GameDScene> d(screen<GameDScene>());
+    ASSERT_NE(d, nullptr);
+    for (int turn = 1; turn <= 3; ++turn) {
+        ASSERT_TRUE(waitFor(
+            [&] { return !d->isInputLocked() && d->getItemType() == turn && d->getItems().size() == 3; },
+            20.f))
+            << GetParam() << ": turn " << turn;
+        GameObject* choice = d->getItems()[static_cast<size_t>(turn - 1)].get();
+        const Vec2 from = choice->getParent()->convertToWorldSpace(choice->getPosition());
+        const Vec2 to = d->getBackground()->convertToWorldSpace(d->getBoxBack()->getPosition());
+        drag(from, to);
+        ASSERT_TRUE(waitFor([&] { return d->isInputLocked(); }, 1.f)) << GetParam();
+    }
+    ASSERT_TRUE(waitFor([&] { return d->isCompleted(); }, 10.f)) << GetParam();
+    EXPECT_FALSE(d->getBackMenu()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return screen<GameAScene>() != nullptr; }, 10.f))
+        << GetParam() << ": no next toy";
+    EXPECT_EQ(analytics->count("event", "GAME_TASK4_COMPLETED"), 1);
+    EXPECT_EQ(analytics->count("event", "GAME_TASK4_BACK_PRESSED"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toys, FlowTest,
+                         ::testing::Values("balloon", "castle", "airplane", "space", "train", "robot", "dino",
+                                           "boat"));
