@@ -2,31 +2,10 @@
 // move, a turn and a fade. Target: at most 1.5 ms a frame. The counter "allocs/frame" must stay 0.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationCount.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
-
-// gcc cannot see that our operator new pairs with our operator delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counts every heap allocation of the program, to prove the frame path makes none.
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace eng;
 
@@ -46,13 +25,13 @@ static void BM_TickTenThousandAnimatedNodes(benchmark::State& state) {
                                                                FadeTo::create(0.3f, 255))));
     }
     director->tick(1.f / 60);  // first frame outside the measurement
-    long allocationsBefore = gAllocations.load();
+    long allocationsBefore = bench::allocationCount();
     long frames = 0;
     for (auto _ : state) {
         director->tick(1.f / 60);
         ++frames;
     }
-    long allocations = gAllocations.load() - allocationsBefore;
+    long allocations = bench::allocationCount() - allocationsBefore;
     state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.counters["nodes"] = count;
     director->reset();
