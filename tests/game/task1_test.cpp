@@ -32,13 +32,14 @@ protected:
         analytics->calls.clear();
         start(level);
     }
-    // Steps until one more part has landed (its sparkle sound), at most 3 s.
-    static void untilLanded() {
-        const int before = effectsPlayed("sounds/home_particles.ogg");
-        for (int f = 0; f < 180 && effectsPlayed("sounds/home_particles.ogg") == before; ++f) {
+    // Parts landed so far (each landing plays the sparkle sound).
+    static int landings() { return effectsPlayed("sounds/home_particles.ogg"); }
+    // Steps until more than `before` parts have landed, at most 3 s.
+    static void untilLanded(int before) {
+        for (int f = 0; f < 180 && landings() == before; ++f) {
             ticks(1);
         }
-        ASSERT_GT(effectsPlayed("sounds/home_particles.ogg"), before);
+        ASSERT_GT(landings(), before);
     }
     // The task-1 screen now running, or nullptr.
     static GameAScene* running() {
@@ -112,8 +113,9 @@ protected:
                 }
             }
             ASSERT_NE(chosen, nullptr) << "step " << step << " has landing points no part can take";
+            const int before = landings();
             drop(chosen, to);
-            tickSeconds(1.5f);
+            untilLanded(before);
         }
         ASSERT_NE(screen->getCurrentStep(), step);
     }
@@ -248,6 +250,27 @@ TEST_F(Task1Test, OfTwoOverlappingPartsTheNearerAnchorWins) {
         EXPECT_EQ(screen->getSelectedPart(), c.expected);
         up(p + Vec2(c.touchX, 0.f));
         tickSeconds(1.f);
+    }
+}
+
+// A touch takes a part within its box grown by 23 % of its size on every side (the first part is
+// 180 x 120; its wobble tilts the box by up to 2 degrees).
+TEST_F(Task1Test, TouchWithinTheGrownBoxPicksThePart) {
+    start("balloon");
+    waitForInput();
+    GameObject* p = part(0);
+    const Vec2 home = p->getPosition();
+    struct Case {
+        Vec2 offset;
+        bool picked;
+    };
+    for (const Case c : {Case{Vec2(90.f + 30.f, 0.f), true}, Case{Vec2(90.f + 55.f, 0.f), false},
+                         Case{Vec2(0.f, -60.f - 20.f), true}, Case{Vec2(0.f, -60.f - 36.f), false}}) {
+        SCOPED_TRACE(c.offset.x + c.offset.y);
+        down(home + c.offset);
+        EXPECT_EQ(screen->getSelectedPart() == p, c.picked);
+        up(home + c.offset);
+        tickSeconds(0.5f);
     }
 }
 
@@ -411,8 +434,9 @@ TEST_F(Task1Test, LandedPartJoinsTheBaseUnlessTheBaseChanges) {
         SuccessArea* area = screen->getSuccessAreas()[0].get();
         const Vec2 landing = area->targetPositions.front();
         const std::string frameName = p->getFrameName();
+        const int before = landings();
         drop(p, landing + Vec2(0.f, 30.f));
-        untilLanded();
+        untilLanded(before);
         EXPECT_EQ(p->getParent(),
                   c.intoBase ? static_cast<Node*>(screen->getBasePicture()) : screen->getBackground());
         if (c.intoBase) {
@@ -555,9 +579,11 @@ TEST_F(Task1Test, HintShowsTenSecondsAfterTheStepStartsAndAfterEachLanding) {
     EXPECT_EQ(static_cast<GameObject*>(copy)->getFrameName(), part(0)->getFrameName());
 
     // Dropped on the area's corner, the part flies for a quarter second before it lands.
+    const int before = landings();
     drop(part(0), Vec2(560.f, 420.f));
     EXPECT_EQ(screen->getHint()->getHand(), nullptr);
-    untilLanded();
+    ASSERT_EQ(landings(), before) << "landed at once: the 10 s below would count from the lift";
+    untilLanded(before);
     // Landed: the count starts again (give or take the frame it landed in).
     ticks(597);
     EXPECT_EQ(screen->getHint()->getHand(), nullptr);
@@ -606,9 +632,11 @@ TEST_F(Task1Test, CompletingTheToyReportsOnceAndHandsOverToTask2) {
     }
     ASSERT_NE(screen->getSanta(), nullptr);
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_COMPLETED"), 0);
+    // 1 s rise, 2 s wait, then task 2.
     tickSeconds(2.9f);
     EXPECT_EQ(effectsPlayed("sounds/hoho.ogg"), 1);
     EXPECT_EQ(effectsPlayed("sounds/santa_music.ogg"), 1);
+    EXPECT_EQ(analytics->count("event", "GAME_TASK1_COMPLETED"), 0);
     tickSeconds(0.2f);
     EXPECT_EQ(analytics->count("endTimed", "GAME_TASK1_PLAYED"), 1);
     ASSERT_EQ(analytics->count("event", "GAME_TASK1_COMPLETED"), 1);
@@ -663,7 +691,7 @@ TEST_F(Task1PhoneTest, DragOnAPhoneLandsWhereTheAreaIsDrawn) {
     const Vec2 landing = screen->getSuccessAreas()[0]->targetPositions[0];
     drop(p, landing + Vec2(40.f, 20.f));
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_OBJECT_RIGHT_DRAG"), 1);
-    untilLanded();
+    untilLanded(0);
     EXPECT_LT(p->getParent()->convertToWorldSpace(p->getPosition()).distance(toScreen(landing)), 0.5f);
 }
 
