@@ -1,17 +1,43 @@
 #include "Scenes/Selector.h"
 
+#include "Scenes/GameAScene.h"
+#include "Utils/AudioEngine.h"
+#include "Utils/Utils.h"
+#include "engine/ActionEase.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Animation.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+
 using namespace eng;
 
 std::array<bool, Selector::kLevelCount> Selector::_doneLevels = {};
 int Selector::_lastCompletedLevel = -1;
 
+namespace {
+
+RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
+    return CallFunc::create(std::move(fn));
+}
+
+RefPtr<ActionInterval> sineMoveBy(float seconds, const Vec2& delta) {
+    return EaseSineInOut::create(MoveBy::create(seconds, delta));
+}
+
+// A sprite of the frame, or an empty one (the frame cache has logged the name) so that a missing
+// picture leaves a hole instead of stopping the screen.
+RefPtr<Sprite> frameSprite(const std::string& frameName) {
+    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(frameName);
+    return sprite ? sprite : Sprite::create();
+}
+
+}  // namespace
+
 RefPtr<Scene> Selector::createScene() {
-    RefPtr<Scene> scene = Scene::create();
-    RefPtr<Selector> selector = create();
-    if (selector) {
-        scene->addChild(selector, 0, kLayerTag);
-    }
-    return scene;
+    return wrapInScene(create(), kLayerTag);
 }
 
 RefPtr<Selector> Selector::create() {
@@ -21,8 +47,17 @@ RefPtr<Selector> Selector::create() {
 
 Selector::~Selector() = default;
 
+std::string Selector::sheetName(int i) {
+    return "Selector" + Utils::to_string(i) + ".plist";
+}
+
+std::string Selector::textureName(int i) {
+    return "Selector" + Utils::to_string(i) + ".pvr.ccz";
+}
+
 void Selector::levelDone(int level) {
     if (level < 0 || level >= kLevelCount) {
+        log("Selector: level %d is no level; nothing marked done", level);
         return;
     }
     _doneLevels[static_cast<size_t>(level)] = true;
@@ -31,4 +66,280 @@ void Selector::levelDone(int level) {
 
 void Selector::setShouldRunEntranceAnimation(bool run) {
     _shouldRunEntranceAnimation = run;
+    LevelButtonsMenu::_stepPosition = 0;
+}
+
+bool Selector::handleInit() {
+    _busy = false;
+    _shouldRunEntranceAnimation = false;
+    _santa = nullptr;
+    _santaArm = nullptr;
+    _handle = nullptr;
+    for (int i = 0; i < kSheetCount; ++i) {
+        const std::string texture = textureName(i);
+        const std::string sheet = sheetName(i);
+        log("Loading texture async: %s", texture.c_str());
+        // The callback may arrive after this selector is gone, so it keeps nothing of it.
+        TextureCache::getInstance()->addImageAsync(texture, [texture, sheet](Texture2D* loaded) {
+            log("Loaded texture: %s", texture.c_str());
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet, loaded);
+        });
+    }
+    return true;
+}
+
+void Selector::loadMissingSheets() {
+    for (int i = 0; i < kSheetCount; ++i) {
+        const std::string sheet = sheetName(i);
+        if (SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(sheet)) {
+            continue;
+        }
+        log("Selector: %s has not arrived yet; loading it now", sheet.c_str());
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+}
+
+// ------------------------------------------------------------------------------------- building
+
+void Selector::onEnter() {
+    BaseScene::onEnter();
+    if (_built) {
+        return;
+    }
+    _built = true;
+    loadMissingSheets();
+    addBackgrounds();
+    addBackButton();
+    addLevelMenu();
+    for (int i = 0; _levelMenu && i < kLevelCount; ++i) {
+        if (_doneLevels[static_cast<size_t>(i)] && i != _lastCompletedLevel) {
+            _levelMenu->addDoneSticker(i, false);
+        }
+    }
+}
+
+void Selector::addBackgrounds() {
+    RefPtr<Sprite> background = Sprite::createWithSpriteFrameName("background.png");
+    if (!background) {
+        // An empty node of the design size keeps every placement below working.
+        background = Sprite::create();
+        background->setContentSize(Utils::designResolution);
+    }
+    background->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    _background = background.get();
+    addChild(background);
+    const Size bg = _background->getContentSize();
+
+    if (RefPtr<Conveyor> conveyor = Conveyor::create(1)) {
+        // One conveyor height below its place on the task screens: out of view until a toy is chosen.
+        const float c = conveyor->getContentSize().height;
+        conveyor->setPosition(0.5f * bg.width, c * kConveyorRelativeYPosition - c);
+        _conveyor = conveyor.get();
+        _background->addChild(conveyor);
+    }
+
+    RefPtr<Sprite> handle = frameSprite("handle.png");
+    handle->setPosition(0.5739583333333333f * bg.width,
+                        0.026171875f * bg.height - handle->getContentSize().height);
+    _handle = handle.get();
+    _background->addChild(handle);
+    Utils::setAnchor(_handle, Vec2(0.5f, 0.f));
+}
+
+void Selector::addBackButton() {
+    RefPtr<Sprite> normal = frameSprite("back1.png");
+    const float normalWidth = normal->getContentSize().width;
+    RefPtr<MenuItemSprite> item =
+        MenuItemSprite::create(normal, frameSprite("back2.png"), [this](Ref*) { backButtonPressed(); });
+    item->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
+    _backButton = item.get();
+    RefPtr<Menu> menu = Menu::createWithItem(item);
+    const Size win = Director::getInstance()->getWinSize();
+    menu->setPosition(_background->convertToNodeSpace(Vec2(0.75f * normalWidth, 0.95f * win.height)));
+    _backMenu = menu.get();
+    // Above the sign board (z 2), which on a phone's width reaches over the button's corner.
+    _background->addChild(menu, 3);
+}
+
+void Selector::addLevelMenu() {
+    const Size bg = _background->getContentSize();
+    RefPtr<Sprite> rope = frameSprite("red_rope.png");
+    rope->setPosition(0.5f * bg.width, 0.738f * bg.height);
+    _rope = rope.get();
+    _background->addChild(rope);
+
+    _signIndex = 0;
+    RefPtr<Sprite> sign = frameSprite("selector_sign.png");
+    sign->setScale(kSignScale);
+    const Size board = sign->getContentSize();
+    RefPtr<Sprite> text = frameSprite(kLevelNames[0] + "-sign.png");
+    text->setScale(kSignScale);
+    text->setPosition(board.width / 2, 0.3f * board.height);
+    _signText = text.get();
+    sign->addChild(text);
+    sign->setPosition(bg.width / 2, bg.height + board.height / 2 * kSignScale);
+    _sign = sign.get();
+
+    RefPtr<Sprite> flicker = frameSprite("sign_animation1.png");
+    flicker->setPosition(board.width / 2, board.height / 2);
+    flicker->setOpacity(0);
+    _signFlicker = flicker.get();
+    _sign->addChild(flicker);
+    _background->addChild(sign, 2);
+
+    const float buttonWidth = frameSprite("airplane-selector.png")->getContentSize().width;
+    float spacing = buttonWidth - 4.f;
+    if (!(spacing > 0.f)) {
+        log("Selector: airplane-selector.png gives no width; the signs stand %.0f apart", kFallbackSpacing);
+        spacing = kFallbackSpacing;
+    }
+    RefPtr<LevelButtonsMenu> menu = LevelButtonsMenu::create(spacing, this);
+    if (!menu) {
+        return;
+    }
+    const Vec2 centre(bg.width / 2, bg.height / 2);
+    if (_shouldRunEntranceAnimation) {
+        menu->setPosition(centre.x + 2.f * buttonWidth, centre.y);
+    } else {
+        menu->setPosition(centre);
+        _sign->setPosition(signRestingPosition());
+    }
+    menu->setBasePosition(centre);
+    _levelMenu = menu.get();
+    // Entering the stage here, the menu jumps to the remembered toy and reports it.
+    _background->addChild(menu);
+}
+
+Vec2 Selector::signRestingPosition() const {
+    const Size bg = _background->getContentSize();
+    return Vec2(bg.width / 2, bg.height - _sign->getContentSize().height / 2 * kSignScale);
+}
+
+// ------------------------------------------------------------------------- entrance and celebration
+
+void Selector::onEnterTransitionDidFinish() {
+    BaseScene::onEnterTransitionDidFinish();
+    if (!_levelMenu) {
+        return;
+    }
+    if (_shouldRunEntranceAnimation) {
+        _levelMenu->setTouchEnabled(false);
+        const Vec2 centre = _levelMenu->getBasePosition();
+        _levelMenu->runAction(Sequence::create(
+            DelayTime::create(0.15f), call([] { TextureCache::getInstance()->removeUnusedTextures(); }),
+            EaseIn::create(EaseElasticOut::create(MoveTo::create(1.5f, centre), 1.1f), 2.f), call([this] {
+                _levelMenu->setTouchEnabled(true);
+                _sign->runAction(EaseSineInOut::create(MoveTo::create(0.5f, signRestingPosition())));
+            })));
+        return;
+    }
+    TextureCache::getInstance()->removeUnusedTextures();
+    if (_lastCompletedLevel < 0) {
+        return;
+    }
+    _levelMenu->addDoneSticker(_lastCompletedLevel, true);
+    _lastCompletedLevel = -1;
+    _levelMenu->setTouchEnabled(false);
+    runAction(Sequence::create(DelayTime::create(1.33f), call([this] { _levelMenu->moveLeft(); }),
+                               DelayTime::create(0.7f), call([this] { _levelMenu->setTouchEnabled(true); })));
+}
+
+// ------------------------------------------------------------------------------------------ sign
+
+void Selector::didScrollToIndex(int index, bool animated) {
+    if (index == _signIndex || index < 0 || index >= static_cast<int>(kLevelNames.size())) {
+        return;
+    }
+    _signIndex = index;
+    if (animated) {
+        animateSign();
+    }
+    // A fade still pending for an earlier name would show this one too early.
+    _signText->stopAllActions();
+    _signText->setOpacity(0);
+    _signText->setSpriteFrame(kLevelNames[static_cast<size_t>(index)] + "-sign.png");
+    _signText->runAction(Sequence::create(DelayTime::create(0.4f), FadeTo::create(0.05f, 255)));
+}
+
+void Selector::animateSign() {
+    RefPtr<Animation> animation = Animation::create(0.1f);
+    for (int i = 1; i <= 4; ++i) {
+        animation->addSpriteFrameWithName("sign_animation" + Utils::to_string(i) + ".png");
+    }
+    animation->setRestoreOriginalFrame(true);
+    _signFlicker->stopAllActions();
+    _signFlicker->runAction(
+        Sequence::create(FadeTo::create(0.05f, 255), Animate::create(animation), FadeTo::create(0.05f, 0)));
+}
+
+// ------------------------------------------------------------------------------------ choosing
+
+void Selector::levelPressed(int index) {
+    if (_busy) {
+        return;
+    }
+    _levelMenu->setTouchEnabled(false);
+    _backButton->setEnabled(false);
+    playEffect("sounds/click.ogg");
+    _busy = true;
+    _chosenLevel = index;
+    showConveyor();
+    AudioEngine::getInstance()->fadeOutBackgroundMusic(1.f);
+}
+
+void Selector::showConveyor() {
+    if (_conveyor) {
+        _conveyor->runAction(Sequence::create(sineMoveBy(1.f, Vec2(0.f, _conveyor->getContentSize().height)),
+                                              call([this] { showSanta(); })));
+    } else {
+        runAction(Sequence::create(DelayTime::create(1.f), call([this] { showSanta(); })));
+    }
+    _handle->runAction(sineMoveBy(1.f, Vec2(0.f, _handle->getContentSize().height)));
+}
+
+void Selector::showSanta() {
+    RefPtr<Sprite> santa = frameSprite("selector_santa.png");
+    const Size s = santa->getContentSize();
+    santa->setPosition(-0.7f * s.width, 0.59f * getContentSize().height);
+    RefPtr<Sprite> arm = frameSprite("selector_santa_arm.png");
+    arm->setPosition(0.8370622568093385f * s.width, 0.3275426405559065f * s.height);
+    arm->setRotation(-2.f);
+    _santaArm = arm.get();
+    santa->addChild(arm, -1);
+    Utils::setAnchor(_santaArm, Vec2(0.f, 1.f));
+    _santa = santa.get();
+    _background->addChild(santa, 3);
+    _santa->runAction(Sequence::create(sineMoveBy(1.f, Vec2(0.8f * s.width, 0.f)), DelayTime::create(0.33f),
+                                       call([this] { runSantaHandleAnimation(); })));
+    playEffect("sounds/santa_pull_handle.ogg");
+}
+
+void Selector::runSantaHandleAnimation() {
+    if (!_handle || !_santaArm) {
+        return;
+    }
+    _handle->runAction(
+        Spawn::create(RotateBy::create(0.3f, -6.f),
+                      MoveBy::create(0.3f, Vec2(0.f, -0.05f * _handle->getContentSize().height))));
+    _santaArm->runAction(RotateBy::create(0.3f, 6.f));
+    runAction(Sequence::create(DelayTime::create(0.55f), call([this] { removeContentAndLoadGame(); })));
+}
+
+void Selector::removeContentAndLoadGame() {
+    // The rope leaves with the row, behind its signs.
+    Utils::removeFromParentToChild(_rope, _levelMenu, -1);
+    _sign->runAction(sineMoveBy(0.25f, Vec2(0.f, _sign->getContentSize().height)));
+    _santa->runAction(sineMoveBy(0.7f, Vec2(-_santa->getContentSize().width, 0.f)));
+    _levelMenu->runAction(sineMoveBy(1.f, Vec2(0.f, getContentSize().height)));
+    _handle->runAction(sineMoveBy(0.5f, Vec2(0.f, -_handle->getContentSize().height)));
+    runAction(Sequence::create(DelayTime::create(0.7f), call([this] { loadGame(); })));
+}
+
+void Selector::loadGame() {
+    replaceScene(GameAScene::createScene(kLevelNames[static_cast<size_t>(_chosenLevel)]), false);
+}
+
+void Selector::backButtonPressed() {
+    // Home::createScene(), its entrance animation off, replaces this screen once the home screen exists.
+    log("Selector: the home screen is not built yet");
 }

@@ -1,20 +1,31 @@
 // The level selector: a row of eight toy signs hangs on a rope in the workshop, a sign board names
-// the centred toy, and a tap on that toy starts its task 1. Toys finished during this run of the
-// program wear a "done" sticker; the one just finished is celebrated and the row steps on past it.
+// the centred toy, and a tap on that toy starts its task 1: the conveyor rises, Santa pulls the
+// lever, the row flies up. Toys finished during this run of the program wear a "done" sticker; the
+// one just finished is celebrated and the row steps on to the next toy.
 #pragma once
 
 #include <array>
+#include <string>
 
+#include "Nodes/Conveyor.h"
+#include "Nodes/LevelButtonsMenu.h"
 #include "Scenes/BaseScene.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 
-class Selector : public BaseScene {
+class Selector : public BaseScene, public LevelButtonsMenuDelegate {
 public:
     // The tag under which createScene() puts the selector into its scene.
     static constexpr int kLayerTag = 100;
     static constexpr int kLevelCount = 8;
+    static constexpr int kSheetCount = 3;
+    static constexpr float kSignScale = 0.7f;
+    // Used when the level button picture is missing, so that the row still has a width per toy.
+    static constexpr float kFallbackSpacing = 436.f;
 
-    // A new scene holding a selector (tag 100); the scene is empty when the selector cannot be made.
+    // A new scene holding a selector under the tag 100; empty when the selector cannot be made.
     static eng::RefPtr<eng::Scene> createScene();
     // A new selector; empty when it cannot be made.
     static eng::RefPtr<Selector> create();
@@ -24,15 +35,80 @@ public:
     static void levelDone(int level);
     // Asks for the entrance animation (the row swings in) and opens the row on the first toy.
     void setShouldRunEntranceAnimation(bool run);
+    bool shouldRunEntranceAnimation() const { return _shouldRunEntranceAnimation; }
+
+    // "Selector" + i + ".plist" / ".pvr.ccz".
+    static std::string sheetName(int i);
+    static std::string textureName(int i);
 
     // Finished toys of this run, by level index (memory only: every launch starts with none).
     static std::array<bool, kLevelCount> _doneLevels;
     // The toy finished most recently and not yet celebrated, or -1.
     static int _lastCompletedLevel;
 
+    // Asks for the three sheets on the texture cache's worker.
+    bool handleInit() override;
+    // Builds the screen (loading any sheet still missing first) and restores the remembered toy.
+    void onEnter() override;
+    // The entrance animation, or the celebration of the toy just finished.
+    void onEnterTransitionDidFinish() override;
+
+    // LevelButtonsMenuDelegate
+    void levelPressed(int index) override;
+    void didScrollToIndex(int index, bool animated) override;
+
+    // The back button's handler.
+    void backButtonPressed();
+
+    // What tests read.
+    LevelButtonsMenu* getLevelMenu() const { return _levelMenu; }
+    eng::MenuItem* getBackButton() const { return _backButton; }
+    Conveyor* getConveyor() const { return _conveyor; }
+    eng::Sprite* getBackground() const { return _background; }
+    eng::Sprite* getHandle() const { return _handle; }
+    eng::Sprite* getSanta() const { return _santa; }
+    eng::Sprite* getSantaArm() const { return _santaArm; }
+    eng::Sprite* getSignBoard() const { return _sign; }
+    eng::Sprite* getSignText() const { return _signText; }
+    eng::Sprite* getRope() const { return _rope; }
+    eng::Sprite* getSignFlicker() const { return _signFlicker; }
+    bool isBusy() const { return _busy; }
+    int getSignIndex() const { return _signIndex; }
+    int getChosenLevel() const { return _chosenLevel; }
+    // The sign board's place once it has dropped in.
+    eng::Vec2 signRestingPosition() const;
+
 protected:
     Selector() = default;
 
 private:
+    static void loadMissingSheets();
+    void addBackgrounds();
+    void addBackButton();
+    void addLevelMenu();
+    void animateSign();
+    void showConveyor();
+    void showSanta();
+    void runSantaHandleAnimation();
+    void removeContentAndLoadGame();
+    void loadGame();
+
+    // Children: the screen graph owns them.
+    LevelButtonsMenu* _levelMenu = nullptr;
+    eng::Menu* _backMenu = nullptr;
+    eng::MenuItem* _backButton = nullptr;
+    Conveyor* _conveyor = nullptr;
+    eng::Sprite* _background = nullptr;
+    eng::Sprite* _handle = nullptr;
+    eng::Sprite* _santa = nullptr;
+    eng::Sprite* _santaArm = nullptr;
+    eng::Sprite* _sign = nullptr;
+    eng::Sprite* _signText = nullptr;
+    eng::Sprite* _rope = nullptr;
+    eng::Sprite* _signFlicker = nullptr;
     bool _shouldRunEntranceAnimation = false;
+    bool _busy = false;
+    bool _built = false;
+    int _signIndex = 0;
+    int _chosenLevel = 0;
 };
