@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "FrameSteps.h"
 #include "GameTest.h"
 #include "Nodes/CharacterSprite.h"
 #include "Scenes/Selector.h"
@@ -15,9 +16,9 @@ using namespace eng;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
+constexpr float kFrame = FrameSteps::kFrame;
 
-class CelebrationTest : public GameTest {
+class CelebrationTest : public GameTest, protected FrameSteps {
 protected:
     void SetUp() override {
         GameTest::SetUp();
@@ -40,14 +41,6 @@ protected:
         screen->addChild(layer, 3);
         layer->fadeIn();
     }
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            ++frame;
-            ticks(1);
-        }
-    }
-    void stepTo(float seconds) { step(static_cast<int>(std::lround(seconds * 60.f)) - frame); }
-    float now() const { return static_cast<float>(frame) * kFrame; }
     static bool selectorRuns() {
         Scene* s = Director::getInstance()->getRunningScene();
         return s && !Director::getInstance()->isInTransition() &&
@@ -79,7 +72,6 @@ protected:
     RefPtr<Scene> scene;
     RefPtr<Layer> screen;
     RefPtr<TransitionLayer> layer;
-    int frame = 0;
 };
 
 class PhoneCelebrationTest : public CelebrationTest {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FrameSteps.h"
 #include "GameTest.h"
 #include "Nodes/CharacterSprite.h"
 #include "Nodes/SuccessParticles.h"
@@ -14,14 +15,14 @@ using namespace eng;
 
 namespace {
 
-constexpr float kFrame = 1.f / 60;
+constexpr float kFrame = FrameSteps::kFrame;
 // elf_base.png and reindeer_base.png are 400 by 480 points; the layer is 960 by 1280.
 constexpr float kW = 400.f;
 constexpr float kH = 480.f;
 constexpr float kHover = 1280.f * 0.415f;
 constexpr float kExitY = 1280.f + kH;
 
-class CharactersTest : public GameTest {
+class CharactersTest : public GameTest, protected FrameSteps {
 protected:
     void SetUp() override {
         GameTest::SetUp();
@@ -43,14 +44,6 @@ protected:
         });
         character->run();
     }
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            ++frame;
-            ticks(1);
-        }
-    }
-    void stepTo(float seconds) { step(static_cast<int>(std::lround(seconds * 60.f)) - frame); }
-    float now() const { return static_cast<float>(frame) * kFrame; }
     // A finger down and up at the character's centre (or at a point of its own space).
     void tapCharacter(Vec2 local = Vec2(kW / 2, kH / 2)) {
         const Vec2 p = character->convertToWorldSpace(local);
@@ -77,7 +70,6 @@ protected:
     RefPtr<Scene> scene;
     RefPtr<Layer> layer;
     RefPtr<CharacterSprite> character;
-    int frame = 0;
     int completions = 0;
     int completedAtFrame = -1;
 };
