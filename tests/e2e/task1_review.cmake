@@ -1,0 +1,36 @@
+cmake_policy(VERSION 3.22)
+# Review pictures of task 1: every toy played by task1_player at each size, and the program's
+# screenshots of the moments the player marked (parts out, a held part, each landing, the finished
+# toy, Santa) written to ${OUT}/<toy>-<size>/. The replay with screenshots must still be the same
+# session, so drawing never changes play.
+#   -DPLAYER= -DPROGRAM= -DRESOURCES= -DOUT= [-DLEVELS=a,b] [-DSIZES=720x1280,960x1280] [-DSEED=1]
+include(${CMAKE_CURRENT_LIST_DIR}/task1_common.cmake)
+if(NOT DEFINED LEVELS)
+  set(LEVELS balloon,castle,airplane,space,train,robot,dino,boat)
+endif()
+if(NOT DEFINED SIZES)
+  set(SIZES 720x1280,960x1280)
+endif()
+if(NOT DEFINED SEED)
+  set(SEED 1)
+endif()
+string(REPLACE "," ";" LEVELS "${LEVELS}")
+string(REPLACE "," ";" SIZES "${SIZES}")
+
+foreach(LEVEL IN LISTS LEVELS)
+  foreach(SIZE IN LISTS SIZES)
+    set(WORK ${OUT}/${LEVEL}-${SIZE})
+    task1_play()
+    file(STRINGS ${WORK}/touches.txt marks REGEX "^# shot ")
+    set(shots)
+    set(n 10)
+    foreach(mark IN LISTS marks)
+      string(REGEX MATCH "^# shot ([0-9.]+) (.+)$" _ "${mark}")
+      list(APPEND shots --screenshot ${CMAKE_MATCH_1}:${WORK}/${n}-${CMAKE_MATCH_2}.png)
+      math(EXPR n "${n} + 1")
+    endforeach()
+    task1_replay(${shots})
+    task1_expect_same_session()
+    message(STATUS "${LEVEL} ${SIZE}: ${WORK}")
+  endforeach()
+endforeach()
