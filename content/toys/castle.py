@@ -108,11 +108,12 @@ TOY.part("door", (214, 442, 132, 172), door)
 
 TOY.base = ["wall"]
 TOY.steps = [
-    # each tower first, then its roof: ordered areas
+    # each tower first, then its roof: ordered areas; then the windows light up
     Step(areas=[Area(["tower_l", "roof_l"], ordered=True), Area(["tower_r", "roof_r"], ordered=True)],
-         spots={"tower_l": (402, 670), "roof_l": (200, 960), "tower_r": (558, 670), "roof_r": (760, 960)}),
-    # the keep goes behind the wall; then the windows light up
-    Step(areas=[Area(["keep"], z=-1, grow=10)], spots={"keep": (480, 1010)}, change_target="lit"),
+         spots={"tower_l": (402, 670), "roof_l": (200, 960), "tower_r": (558, 670), "roof_r": (760, 960)},
+         change_target="lit"),
+    # the keep goes behind the wall: in a step of its own, so it is fixed behind it as it lands
+    Step(areas=[Area(["keep"], z=-1, grow=10)], spots={"keep": (480, 1010)}),
     Step(areas=[Area(["door"], grow=14)], spots={"door": (760, 905)}),
 ]
 

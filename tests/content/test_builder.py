@@ -275,6 +275,9 @@ class ToyDescriptionTest(unittest.TestCase):
             ("several bases and a change of base",
              dict(steps=[Step([Area(["a", "b"]), Area(["top"])], spots={"a": (1, 1), "b": (2, 2), "top": (3, 3)},
                               bases=[["base"]], change_target="lit")]), "cannot change its base"),
+            ("parts behind the base in a step that changes it",
+             dict(steps=[Step([Area(["a", "b"], z=-1), Area(["top"])], spots={"a": (1, 1), "b": (2, 2), "top": (3, 3)},
+                              change_target="lit")]), r"step 1: its parts go behind the base \(z -1\)"),
             # a 9:16 phone shows the background from x 120 to 840
             ("a spot half off a phone", dict(steps=[Step([Area(["a", "b"]), Area(["top"])],
                                                          spots={"a": (170, 900), "b": (400, 900), "top": (700, 900)})]),

@@ -375,6 +375,10 @@ class Builder:
 
             # the table after the step: parts of a step with z < 0 go behind what is there
             z = step.areas[0].z if step.areas else 0
+            if z < 0 and step.change_target and not step.change_items:
+                # the game leaves such parts on the background, in front of the base, until the change
+                self.fail("step %d: its parts go behind the base (z %d), but a step that changes its base "
+                          "keeps them in front of it until the change" % (si, z))
             new = [(nm, step.change_items) for a in step.areas for nm in a.parts]
             table = new + table if z < 0 else table + new
             placed.update(nm for nm, _ in new)
