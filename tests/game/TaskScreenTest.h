@@ -1,0 +1,74 @@
+// Shared fixture of the robot-arm and wrapping screens' tests: the toy's sheets loaded as task 1
+// leaves them, touches through the input queue, and waiting on the screen's state frame by frame.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "GameTest.h"
+#include "engine/InputQueue.h"
+
+class TaskScreenTest : public GameTest {
+protected:
+    // Loads the toy's two sheets, as task 1 does before it hands over.
+    static void loadToy(const std::string& level) {
+        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(level + "0.plist");
+        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(level + "1.plist");
+    }
+    static bool frameLoaded(const std::string& name) {
+        return eng::SpriteFrameCache::getInstance()->findSpriteFrame(name) != nullptr;
+    }
+    // Steps frames until `done` holds or `seconds` have passed; whether it held.
+    static bool waitFor(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (done()) {
+                return true;
+            }
+            ticks(1);
+        }
+        return done();
+    }
+    static eng::InputQueue* input() { return eng::Director::getInstance()->getInputQueue(); }
+    // A drag in screen points over `frames` frames, then `settle` frames for the last pan to land.
+    static void drag(const eng::Vec2& from, const eng::Vec2& to, int frames = 20, int settle = 0) {
+        input()->pushDown(from);
+        ticks(1);
+        for (int i = 1; i <= frames; ++i) {
+            input()->pushMove(from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
+            ticks(1);
+        }
+        ticks(settle);
+        input()->pushUp(to);
+        ticks(1);
+    }
+    // A tap on a menu item (down and up at its centre in one frame).
+    static void tap(const eng::Node* button) {
+        const eng::Vec2 p = world(button);
+        input()->pushDown(p);
+        input()->pushUp(p);
+        ticks(1);
+    }
+    // Where a node's anchor point is on screen.
+    static eng::Vec2 world(const eng::Node* node) {
+        return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
+                                 : node->getPosition();
+    }
+    // A node's bounding box on screen (the nodes here are never rotated by a parent).
+    static eng::Rect worldBox(const eng::Node* node) {
+        return node->getParent()->getNodeToWorldTransform().applyRect(node->getBoundingBox());
+    }
+    // The screen of class T in the running scene, or nullptr.
+    template <typename T>
+    static T* screen() {
+        eng::Scene* s = eng::Director::getInstance()->getRunningScene();
+        return s && !s->getChildren().empty() ? dynamic_cast<T*>(s->getChildren().front().get()) : nullptr;
+    }
+    // The analytics calls as "op name" lines, in order.
+    std::vector<std::string> analyticsLines() const {
+        std::vector<std::string> out;
+        for (const RecordingAnalytics::Call& c : analytics->calls) {
+            out.push_back(c.op + (c.timed ? " timed " : " ") + c.name);
+        }
+        return out;
+    }
+};
