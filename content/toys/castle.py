@@ -29,12 +29,15 @@ def battlements(a, x0, x1, y, colour):
 def wall(a, look, w, h):
     battlements(a, 6, w - 6, 4, STONE)
     a.blob(rrect(6, 34, w - 12, h - 40, 8), STONE, True, True, rim=10)
+    # the bricks stay inside the wall's rim: the shifted row would reach past its right edge
+    a.clip_start(rrect(16, 44, w - 32, h - 60, 4))
     for row in range(3):
         y = 70 + row * 50
         for col in range(4):
             x = 30 + col * 88 + (40 if row % 2 else 0)
             if abs(x + 30 - w / 2.0) > 70:
                 a.flat(rrect(x, y, 56, 28, 8), tint(DUSK, 0.7), outline=None)
+    a.clip_end()
     # the gate
     gate = "M%s,%s L%s,%s A%s,%s 0 0,1 %s,%s L%s,%s Z" % (w / 2 - 62, h - 6, w / 2 - 62, h - 110, 62, 62,
                                                            w / 2 + 62, h - 110, w / 2 + 62, h - 6)
