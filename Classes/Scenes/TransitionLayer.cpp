@@ -77,9 +77,11 @@ CharacterSprite* TransitionLayer::getCharacter() const {
 }
 
 void TransitionLayer::addSanta() {
-    if (_character.get() || _sled.get()) {
+    // A flag, not the character: a tapped character is gone before the selector comes.
+    if (_santaAdded) {
         return;
     }
+    _santaAdded = true;
     const Size win = getContentSize();
 
     if (RefPtr<CharacterSprite> character = CharacterSprite::create("elf_base.png")) {

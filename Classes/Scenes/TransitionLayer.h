@@ -25,7 +25,8 @@ public:
     // Fades the scenery in over 0.3 s, then starts the sled, the character and the sound. Only the
     // first call does anything.
     void fadeIn();
-    // The sled, the character (elf or reindeer, half each) and a game-over sound (one of two).
+    // The sled, the character (elf or reindeer, half each) and a game-over sound (one of two). Only
+    // the first call does anything.
     void addSanta();
     // Replaces the running scene with a new level selector (0.3 s cross-fade). Only the first call
     // does anything.
@@ -50,5 +51,6 @@ private:
     eng::WeakPtr<eng::Sprite> _sled;
     eng::WeakPtr<eng::Sprite> _character;
     bool _fadeStarted = false;
+    bool _santaAdded = false;
     bool _selectorRequested = false;
 };

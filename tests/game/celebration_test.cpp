@@ -258,6 +258,10 @@ TEST_F(CelebrationTest, RequestsMadeTwiceActOnce) {
         characters += dynamic_cast<CharacterSprite*>(c.get()) != nullptr;
     }
     EXPECT_EQ(characters, 1);
+    // Nor once the character has gone (it removes itself after a tap's fall).
+    layer->getCharacter()->removeFromParent();
+    layer->addSanta();
+    EXPECT_EQ(layer->getCharacter(), nullptr);
     EXPECT_EQ(effectTimes("game_over1.ogg").size() + effectTimes("game_over2.ogg").size(), 1u);
 
     layer->loadSelector();
