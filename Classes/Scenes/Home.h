@@ -168,4 +168,6 @@ private:
     bool _shouldRunEntranceAnimation = true;
     eng::RefPtr<eng::Scene> _preparedSelector;
     bool _built = false;
+    bool _entranceStarted = false;
+    bool _topPartShown = false;
 };
