@@ -9,6 +9,7 @@
 //   # landing-points N   right drops the toy needs (counted from its configuration)
 //   # wrong-near N       drops near home on an area that does not want the part (sounds/wrong.ogg)
 //   # wrong-far N        drops far from home on no area (sounds/very_wrong.ogg)
+//   # wrong-quiet N      drops near home on no area (no sound)
 //   # completed-at T     when GAME_TASK1_COMPLETED was logged
 //   # quit-at T          when to stop the program
 //   # shot T LABEL       moments worth a screenshot (parts out, a held part, landings, Santa)
@@ -179,6 +180,7 @@ public:
         out << "# landing-points " << _landingPoints << "\n";
         out << "# wrong-near " << _wrongNear << "\n";
         out << "# wrong-far " << _wrongFar << "\n";
+        out << "# wrong-quiet " << _wrongQuiet << "\n";
         out << "# completed-at " << format("%.4f", _completedAt) << "\n";
         out << "# quit-at " << format("%.4f", _completedAt + 1.0) << "\n";
         out << _shots << _lines;
@@ -336,8 +338,15 @@ private:
             if (!screen || screen->getCurrentStep() != step || screen->isInputLocked()) {
                 break;
             }
-            if ((_wrongNear == 0 && tryNearWrongDrop(screen, step)) ||
-                (_wrongFar == 0 && tryFarWrongDrop(screen, step))) {
+            if (_wrongNear == 0 && tryDropNearHome(screen, step, -1, "a near wrong drop on an area")) {
+                ++_wrongNear;
+                continue;
+            }
+            if (_wrongFar == 0 && tryFarWrongDrop(screen, step)) {
+                continue;
+            }
+            if (_wrongQuiet == 0 && tryDropNearHome(screen, step, 0, "a near wrong drop on no area")) {
+                ++_wrongQuiet;
                 continue;
             }
             if (rightDrop(screen, step, label + "-landed" + std::to_string(placed + 1))) {
@@ -406,8 +415,9 @@ private:
         return true;
     }
 
-    // A wrong drop near home on an area that does not want the part: it flies back with a boing.
-    bool tryNearWrongDrop(GameAScene* screen, int step) {
+    // A wrong drop near home, with the drop test answering `wanted` there: -1 (an area that does not
+    // want the part: it flies back with a boing) or 0 (no area: it goes back without a sound).
+    bool tryDropNearHome(GameAScene* screen, int step, int wanted, const std::string& what) {
         for (const RefPtr<GameObject>& part : screen->getLooseParts()) {
             const Vec2 home = part->getInitPosition();
             const float side = largerSide(part.get());
@@ -416,11 +426,10 @@ private:
                     const float angle = std::numbers::pi_v<float> * 2.f * static_cast<float>(a) / 16.f;
                     const Vec2 at = home + Vec2(std::cos(angle), std::sin(angle)) * (share * side);
                     if (at.x < kPhoneX0 + 10 || at.x > kPhoneX1 - 10 || at.y < 150 || at.y > 1270 ||
-                        !sameDropResult(screen, part.get(), at, -1)) {
+                        !sameDropResult(screen, part.get(), at, wanted)) {
                         continue;
                     }
-                    wrongDrop(screen, part.get(), at, where(step) + ": a near wrong drop");
-                    ++_wrongNear;
+                    wrongDrop(screen, part.get(), at, where(step) + ": " + what);
                     return true;
                 }
             }
@@ -500,6 +509,7 @@ private:
     int _right = 0;
     int _wrongNear = 0;
     int _wrongFar = 0;
+    int _wrongQuiet = 0;
     int _drops = 0;
     bool _heldShot = false;
     double _completedAt = 0.0;
