@@ -1,6 +1,7 @@
 #include "Scenes/Selector.h"
 
 #include "Scenes/GameAScene.h"
+#include "Scenes/Home.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/Utils.h"
 #include "engine/ActionEase.h"
@@ -340,6 +341,12 @@ void Selector::loadGame() {
 }
 
 void Selector::backButtonPressed() {
-    // Home::createScene(), its entrance animation off, replaces this screen once the home screen exists.
-    log("Selector: the home screen is not built yet");
+    RefPtr<Scene> scene = Home::createScene();
+    auto* home = scene ? dynamic_cast<Home*>(scene->getChildByTag(Home::kLayerTag)) : nullptr;
+    if (!home) {
+        log("Selector: the home screen could not be made; staying");
+        return;
+    }
+    home->setShouldRunEntranceAnimation(false);
+    replaceScene(scene, false);
 }

@@ -57,7 +57,7 @@ public:
     void levelPressed(int index) override;
     void didScrollToIndex(int index, bool animated) override;
 
-    // The back button's handler.
+    // The back button's handler: the home screen at once, without its entrance.
     void backButtonPressed();
 
     // What tests read.

@@ -1,10 +1,11 @@
 // The level selector on a phone's width: what it builds and where, its sheets (asked for early,
 // loaded at once when still missing), the entrance, the celebration of a finished toy, the return
-// from a task, the sign, the back button, and the choosing sequence into task 1.
+// from a task, the sign, the back button to the home screen, and the choosing sequence into task 1.
 #include <thread>
 
 #include "GameTest.h"
 #include "Scenes/GameAScene.h"
+#include "Scenes/Home.h"
 #include "Scenes/Selector.h"
 #include "engine/InputQueue.h"
 #include "engine/TextureCache.h"
@@ -295,15 +296,20 @@ TEST_F(SelectorTest, SignFlickersOnlyForANewNameAfterAScroll) {
     EXPECT_EQ(selector->getSignText()->getOpacity(), 255);
 }
 
-TEST_F(SelectorTest, BackButtonSaysTheHomeScreenIsNotBuiltYet) {
+// The back button opens a new home screen at once, showing its factory without the pan up; the
+// home screen's prepared selector will open on the first toy again.
+TEST_F(SelectorTest, BackButtonOpensTheHomeScreenWithoutItsEntrance) {
+    LevelButtonsMenu::_stepPosition = 4;
     show();
-    Scene* before = Director::getInstance()->getRunningScene();
     const Rect box = worldBox(selector->getBackButton());
     tap(Vec2(box.getMidX(), box.getMidY()));
-    ticks(2);
-    EXPECT_TRUE(logged("Selector: the home screen is not built yet"));
-    EXPECT_EQ(Director::getInstance()->getRunningScene(), before);
-    EXPECT_FALSE(selector->isBusy());
+    Scene* running = Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    auto* home = dynamic_cast<Home*>(running->getChildByTag(Home::kLayerTag));
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(Director::getInstance()->isInTransition());
+    EXPECT_FALSE(home->shouldRunEntranceAnimation());
+    EXPECT_EQ(LevelButtonsMenu::_stepPosition, 0);
 }
 
 // Tapping the centred toy: click, music fading, the conveyor and lever rise over 1 s, Santa slides in
