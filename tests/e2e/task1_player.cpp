@@ -157,10 +157,11 @@ public:
     Player(const Options& o, double step) : _o(o), _step(step) {}
 
     void play() {
-        GameAScene* screen = taskScreen();
-        if (!screen) {
-            fail(_o.level + ": no task-1 screen after launch");
+        // A loading screen may come first.
+        if (!waitUntil([] { return taskScreen() != nullptr; }, 10.0)) {
+            fail(_o.level + ": no task-1 screen within 10 s of the launch");
         }
+        GameAScene* screen = taskScreen();
         _landingPoints = countLandingPoints(screen);
         _steps = screen->getNumberOfSteps();
         for (int step = 0; step < _steps; ++step) {
