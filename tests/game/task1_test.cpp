@@ -96,11 +96,11 @@ protected:
         return n;
     }
     // Drops every part that belongs somewhere on its area's first free landing point until the step
-    // is over.
-    void solveStep() {
+    // is over, or until only `leave` landing points are left free.
+    void solveStep(int leave = 0) {
         const int step = screen->getCurrentStep();
         waitForInput();
-        for (int guard = 0; guard < 20 && screen->getCurrentStep() == step; ++guard) {
+        for (int guard = 0; guard < 20 && screen->getCurrentStep() == step && freePoints() > leave; ++guard) {
             GameObject* chosen = nullptr;
             Vec2 to;
             for (const auto& p : screen->getLooseParts()) {
@@ -117,7 +117,16 @@ protected:
             drop(chosen, to);
             untilLanded(before);
         }
-        ASSERT_NE(screen->getCurrentStep(), step);
+        if (leave == 0) {
+            ASSERT_NE(screen->getCurrentStep(), step);
+        }
+    }
+    int freePoints() const {
+        int n = 0;
+        for (const auto& area : screen->getSuccessAreas()) {
+            n += static_cast<int>(area->targetPositions.size());
+        }
+        return n;
     }
     void solveToy() {
         while (screen->getCurrentStep() < screen->getNumberOfSteps()) {
@@ -421,7 +430,7 @@ TEST_F(Task1Test, LandedPartJoinsTheBaseUnlessTheBaseChanges) {
     const std::vector<Case> cases = {
         {"balloon", 0, true, false},  // neither flag
         {"space", 0, true, true},     // change_items
-        {"castle", 1, false, false},  // change_target without change_items
+        {"castle", 0, false, false},  // change_target without change_items
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -458,24 +467,34 @@ TEST_F(Task1Test, LandedPartJoinsTheBaseUnlessTheBaseChanges) {
 // old base and the part left on the background fade out on their own; the next base carries the
 // changed one away.
 TEST_F(Task1Test, ChangeTargetFadesTheOldBaseAndThePartsSeparately) {
-    start("castle");
-    solveStep();
-    waitForInput();
-    ASSERT_EQ(screen->getCurrentStep(), 1);
+    start("castle");  // its first step changes the base when it is done
+    solveStep(1);
+    ASSERT_EQ(screen->getCurrentStep(), 0);
     Sprite* oldBase = screen->getBasePicture();
     RefPtr<Sprite> keepBase(oldBase);
-    RefPtr<GameObject> p(part(0));
-    drop(p.get(), screen->getSuccessAreas()[0]->targetPositions.front());
+    RefPtr<GameObject> p;
+    Vec2 landing;
+    for (const auto& candidate : screen->getLooseParts()) {
+        for (const auto& area : screen->getSuccessAreas()) {
+            if (!p && !area->targetPositions.empty() &&
+                area->check(candidate.get(), Vec2::ZERO, false) == 1) {
+                p = candidate;
+                landing = area->targetPositions.front();
+            }
+        }
+    }
+    ASSERT_TRUE(p);
+    drop(p.get(), landing);
     // Until it lands.
-    for (int f = 0; f < 120 && screen->getCurrentStep() == 1; ++f) {
+    for (int f = 0; f < 120 && screen->getCurrentStep() == 0; ++f) {
         ticks(1);
     }
-    ASSERT_EQ(screen->getCurrentStep(), 2);
+    ASSERT_EQ(screen->getCurrentStep(), 1);
     Node* changed = screen->getConveyor()->getCurrentNode();
     ASSERT_NE(changed, oldBase);
     RefPtr<Node> keepChanged(changed);
     RefPtr<SpriteFrame> target2 =
-        SpriteFrameCache::getInstance()->getSpriteFrameByName("castle_2_target2.png");
+        SpriteFrameCache::getInstance()->getSpriteFrameByName("castle_1_target2.png");
     ASSERT_TRUE(target2);
     EXPECT_TRUE(static_cast<Sprite*>(changed)->isFrameDisplayed(target2.get()));
     EXPECT_EQ(changed->getPosition(), oldBase->getPosition());
