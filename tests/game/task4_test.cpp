@@ -1,0 +1,434 @@
+// The wrapping task, by touches through the input queue: the choices of each turn, where a choice
+// can be taken, the drop rule on the box, choices let go elsewhere or caught again, what the
+// present shows, its wobble and its ride off, and the back button before and after the end. Whole
+// playthroughs of every toy are in flow_test.cpp.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Scenes/GameAScene.h"
+#include "Scenes/GameDScene.h"
+#include "TaskScreenTest.h"
+
+using namespace eng;
+
+namespace {
+
+bool shows(const Sprite* sprite, const std::string& frame) {
+    return sprite->isFrameDisplayed(SpriteFrameCache::getInstance()->findSpriteFrame(frame).get());
+}
+
+// The child of `parent` showing `frame`, or nullptr.
+Sprite* childShowing(const Node* parent, const std::string& frame) {
+    for (const RefPtr<Node>& child : parent->getChildren()) {
+        auto* s = dynamic_cast<Sprite*>(child.get());
+        if (s && shows(s, frame)) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+Vec2 centreOf(const Rect& r) {
+    return r.origin + Vec2(r.size.width / 2, r.size.height / 2);
+}
+
+class Task4Test : public TaskScreenTest {
+protected:
+    // Opens task 4 of the toy, replacing whatever runs.
+    void open(const std::string& level) {
+        if (Director::getInstance()->getRunningScene()) {
+            Director::getInstance()->replaceScene(Scene::create());
+            ticks(1);
+        }
+        d = nullptr;  // an earlier screen drops the toy's sheets as it goes, so it goes first
+        loadToy(level);
+        RefPtr<Scene> scene = GameDScene::createScene(level);
+        ASSERT_TRUE(scene);
+        if (Director::getInstance()->getRunningScene()) {
+            Director::getInstance()->replaceScene(scene);
+            ticks(1);
+        } else {
+            Director::getInstance()->runWithScene(scene);
+        }
+        d = screen<GameDScene>();
+        ASSERT_TRUE(d);
+    }
+    // Waits until the three choices of turn `type` hang ready to be taken.
+    bool waitForTurn(int type) const {
+        return waitFor(
+            [&] { return !d->isInputLocked() && d->getItemType() == type && d->getItems().size() == 3; },
+            20.f);
+    }
+    GameObject* item(int slot) const { return d->getItems()[static_cast<size_t>(slot)].get(); }
+    RobotArm* arm(int slot) const { return d->getItemArms()[static_cast<size_t>(slot)].get(); }
+    static int value(const GameObject* c, const char* key) { return GameDScene::itemValue(c, key); }
+    // Drops the choice in `slot` on the box and waits until it is used up.
+    void choose(int slot) {
+        const RefPtr<GameObject> c(item(slot));
+        drag(world(c.get()), world(d->getBoxBack()), 20, 5);
+        ASSERT_TRUE(d->isInputLocked()) << "the choice was not taken";
+        ASSERT_TRUE(waitFor([&] { return c->getParent() == nullptr; }, 5.f));
+    }
+    Node* backButton() const { return d->getBackMenu()->getChildren().front().get(); }
+
+    RefPtr<GameDScene> d;
+};
+
+class Task4WidthTest : public Task4Test, public ::testing::WithParamInterface<float> {
+protected:
+    float frameWidth() const override { return GetParam(); }
+};
+
+}  // namespace
+
+TEST_F(Task4Test, EveryTurnOffersThePictures1To3OnceInARandomOrder) {
+    std::set<std::vector<int>> orders;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        seedRandom(seed);
+        open("balloon");
+        for (int turn = 1; turn <= 3; ++turn) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " turn " + std::to_string(turn));
+            ASSERT_TRUE(waitForTurn(turn));
+            ASSERT_EQ(d->getItemArms().size(), 3u);
+            std::vector<int> pictures;
+            for (int slot = 0; slot < 3; ++slot) {
+                const GameObject* c = item(slot);
+                EXPECT_EQ(value(c, "type"), turn);
+                EXPECT_EQ(value(c, "pos_index"), slot);
+                EXPECT_EQ(c->getParent(), arm(slot));
+                pictures.push_back(value(c, "index"));
+            }
+            orders.insert(pictures);
+            std::sort(pictures.begin(), pictures.end());
+            EXPECT_EQ(pictures, (std::vector<int>{1, 2, 3}));
+            choose(0);
+        }
+    }
+    EXPECT_GE(orders.size(), 3u) << "the order hardly changes";
+}
+
+// Ribbons are thin: their box grows by three times their width and a quarter of their height;
+// every other choice's by 60 % of its size. Probed on the first slot's free left and bottom sides.
+TEST_F(Task4Test, RibbonsCanBeTakenFartherFromThemThanOtherChoices) {
+    open("balloon");
+    for (int turn = 1; turn <= 2; ++turn) {
+        SCOPED_TRACE(turn == 1 ? "wrapping paper" : "ribbon");
+        ASSERT_TRUE(waitForTurn(turn));
+        GameObject* c = item(0);
+        RobotArm* a = arm(0);
+        const Rect r = c->getBoundingBox();
+        const Size s = c->getContentSize();
+        const float left = turn == 2 ? r.getMinX() - 1.5f * s.width : r.getMinX() - 0.3f * r.size.width;
+        const float bottom = turn == 2 ? r.getMinY() - 0.125f * s.height : r.getMinY() - 0.3f * r.size.height;
+        const struct {
+            Vec2 at;  // in the arm's space
+            bool taken;
+        } probes[] = {
+            {{left + 1, r.getMidY()}, true},
+            {{left - 1, r.getMidY()}, false},
+            {{r.getMidX(), bottom + 1}, true},
+            {{r.getMidX(), bottom - 1}, false},
+        };
+        for (const auto& p : probes) {
+            const Vec2 at = a->convertToWorldSpace(p.at);
+            input()->pushDown(at);
+            ticks(1);
+            EXPECT_EQ(d->getSelectedItem(), p.taken ? c : nullptr) << p.at.x << ", " << p.at.y;
+            input()->pushUp(at);
+            ticks(1);
+            ASSERT_TRUE(waitFor([&] { return c->getParent() == a; }, 2.f));
+        }
+        if (turn == 1) {
+            choose(0);
+        }
+    }
+}
+
+TEST_P(Task4WidthTest, AChoiceCountsWhenItsBoxOverlapsTheBoxByOnePoint) {
+    open("balloon");
+    ASSERT_EQ(d->getContentSize().width, GetParam());
+    ASSERT_TRUE(waitForTurn(1));
+    const Rect box = worldBox(d->getBoxBack());
+    GameObject* c = item(0);
+    const Size cs = worldBox(c).size;
+    const struct {
+        const char* what;
+        Vec2 centre;  // of the choice's box on screen
+        bool cancel;  // a cancelled touch is judged like a lifted finger
+        bool onBox;
+    } drops[] = {
+        {"a point left of the box", {box.getMinX() - 1 - cs.width / 2, box.getMidY()}, false, false},
+        {"a point above the box, cancelled", {box.getMidX(), box.getMaxY() + 1 + cs.height / 2}, true, false},
+        {"a point over the box's left edge, cancelled",
+         {box.getMinX() + 1 - cs.width / 2, box.getMidY()},
+         true,
+         true},
+    };
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.what);
+        const Vec2 home = world(c);
+        input()->pushDown(home);
+        ticks(1);
+        ASSERT_EQ(d->getSelectedItem(), c);
+        ASSERT_EQ(c->getParent(), d.get());
+        const Vec2 finger = home + drop.centre - centreOf(worldBox(c));
+        input()->pushMove(finger);
+        ticks(100);  // the choice catches up with the finger
+        ASSERT_NEAR(centreOf(worldBox(c)).distance(drop.centre), 0.f, 0.01f);
+        if (drop.cancel) {
+            input()->pushCancel(finger);
+        } else {
+            input()->pushUp(finger);
+        }
+        ticks(1);
+        EXPECT_EQ(d->getSelectedItem(), nullptr);
+        EXPECT_EQ(d->isInputLocked(), drop.onBox);
+        if (drop.onBox) {
+            EXPECT_TRUE(waitFor([&] { return d->getBoxBack()->getOpacity() == 0; }, 3.f)) << "not applied";
+        } else {
+            // Back on its own arm, where it hung.
+            ASSERT_TRUE(waitFor([&] { return c->getParent() == arm(0); }, 3.f));
+            EXPECT_EQ(c->getLocalZOrder(), 1);
+            EXPECT_NEAR(world(c).distance(home), 0.f, 0.5f);
+            EXPECT_EQ(d->getItems().size(), 3u);
+            EXPECT_EQ(d->getItemType(), 1);
+        }
+    }
+}
+
+TEST_F(Task4Test, AChoiceStillFlyingHomeWhenAnotherIsTakenFadesAway) {
+    open("balloon");
+    ASSERT_TRUE(waitForTurn(1));
+    const RefPtr<GameObject> missed(item(2));
+    const RefPtr<GameObject> taken(item(0));
+    // Far off to the left, above the box all the way: a long way home.
+    drag(world(missed.get()), Vec2(20, 700), 10, 30);
+    ASSERT_FALSE(d->isInputLocked());
+    drag(world(taken.get()), world(d->getBoxBack()), 10, 5);
+    ASSERT_TRUE(d->isInputLocked());
+    ASSERT_TRUE(waitFor([&] { return d->getItemArms().empty(); }, 2.f));
+    ASSERT_EQ(missed->getParent(), d.get()) << "it landed before the arms left: nothing tested";
+    ASSERT_TRUE(waitFor([&] { return missed->getParent() == nullptr; }, 2.f));
+    EXPECT_EQ(missed->getOpacity(), 0);
+
+    // The next turn goes on as usual.
+    ASSERT_TRUE(waitForTurn(2));
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(item(slot)->getParent(), arm(slot));
+    }
+    choose(1);
+    EXPECT_TRUE(waitForTurn(3));
+}
+
+TEST_F(Task4Test, AChoiceCaughtOnItsWayHomeCanBeDraggedAgain) {
+    open("balloon");
+    ASSERT_TRUE(waitForTurn(1));
+    GameObject* c = item(2);
+    const Vec2 home = world(c);
+    const Vec2 away(900, 600);  // right of the box all the way, clear of the other choices
+    drag(home, away, 10, 30);
+    ASSERT_FALSE(d->isInputLocked());
+    // Caught a third of the way home.
+    const float way = home.distance(away);
+    ASSERT_TRUE(waitFor([&] { return world(c).distance(away) > way / 3; }, 2.f));
+    const Vec2 mid = world(c);
+    ASSERT_GT(mid.distance(home), way / 3);
+    input()->pushDown(mid);
+    ticks(1);
+    ASSERT_EQ(d->getSelectedItem(), c);
+    const Vec2 caught = world(c);
+    ticks(5);
+    EXPECT_EQ(world(c), caught);  // the flight home has stopped
+    const Vec2 box = world(d->getBoxBack());
+    for (int i = 1; i <= 20; ++i) {
+        input()->pushMove(mid + (box - mid) * (static_cast<float>(i) / 20));
+        ticks(1);
+    }
+    ticks(5);
+    input()->pushUp(box);
+    ticks(1);
+    EXPECT_TRUE(d->isInputLocked());
+    ASSERT_TRUE(waitFor([&] { return d->getBoxBack()->getOpacity() == 0; }, 3.f));
+    EXPECT_TRUE(shows(d->getBoxFront(), "present_box_" + std::to_string(value(c, "index")) + ".png"));
+}
+
+TEST_F(Task4Test, ThePresentShowsThePaperRibbonAndOrnamentTogether) {
+    open("balloon");
+    ASSERT_TRUE(waitForTurn(1));
+    Sprite* front = d->getBoxFront();
+    Sprite* lid = d->getLid();
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ(lid->getParent(), front);
+    EXPECT_EQ(lid->getLocalZOrder(), 2);
+    const std::string paper = std::to_string(value(item(0), "index"));
+    const float lidX = lid->getPositionX();
+    choose(0);
+    EXPECT_EQ(d->getBoxBack()->getOpacity(), 0);
+    EXPECT_TRUE(shows(front, "present_box_" + paper + ".png"));
+    EXPECT_TRUE(shows(lid, "present_cover_" + paper + ".png"));
+    EXPECT_NEAR(lid->getPositionX(), lidX - lid->getContentSize().width * 0.018f, 0.01f);
+
+    ASSERT_TRUE(waitForTurn(2));
+    const std::string ribbon = std::to_string(value(item(1), "index"));
+    choose(1);
+    const Sprite* tied = childShowing(front, "ribbon_tied_" + ribbon + ".png");
+    ASSERT_NE(tied, nullptr);
+    EXPECT_FLOAT_EQ(tied->getScaleX(), 1.0077f);
+    EXPECT_FLOAT_EQ(tied->getScaleY(), 1.f);
+    const Size back = d->getBoxBack()->getContentSize();
+    EXPECT_NEAR(tied->getPosition().distance(Vec2(back.width * 0.493f, back.height * 0.568f)), 0.f, 0.01f);
+
+    ASSERT_TRUE(waitForTurn(3));
+    const std::string ornament = std::to_string(value(item(2), "index"));
+    choose(2);
+    const Sprite* hung = childShowing(lid, "ornament_" + ornament + ".png");
+    ASSERT_NE(hung, nullptr);
+    const Size l = lid->getContentSize();
+    EXPECT_NEAR(hung->getPosition().distance(Vec2(l.width / 2, l.height * 0.7f)), 0.f, 0.01f);
+
+    // Nothing was taken away on the way: all three show together.
+    EXPECT_EQ(d->getBoxBack()->getOpacity(), 0);
+    EXPECT_TRUE(shows(front, "present_box_" + paper + ".png"));
+    EXPECT_TRUE(shows(lid, "present_cover_" + paper + ".png"));
+    EXPECT_EQ(childShowing(front, "ribbon_tied_" + ribbon + ".png"), tied);
+    EXPECT_EQ(lid->getParent(), front);
+}
+
+TEST_P(Task4WidthTest, ThePresentWobblesAboutAQuarterOfItsHeightAndLeavesWithoutAJump) {
+    open("balloon");
+    ASSERT_TRUE(waitForTurn(1));
+    Sprite* front = d->getBoxFront();
+    auto centre = [&] { return front->convertToWorldSpace(front->getContentSize().asVec2() * 0.5f); };
+    const Vec2 from = world(item(0)), to = world(d->getBoxBack());
+    input()->pushDown(from);
+    ticks(1);
+    for (int i = 1; i <= 20; ++i) {
+        input()->pushMove(from + (to - from) * (static_cast<float>(i) / 20));
+        ticks(1);
+    }
+    ticks(5);
+    Vec2 before = centre();
+    ASSERT_NE(d->getBoxBack()->getOpacity(), 0);
+    input()->pushUp(to);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (d->getBoxBack()->getOpacity() == 0) {
+                return true;
+            }
+            before = centre();
+            return false;
+        },
+        3.f));
+    // The anchor moves to a quarter of the height without moving the present.
+    EXPECT_EQ(front->getAnchorPoint(), Vec2(0.5f, 0.25f));
+    EXPECT_NEAR(centre().distance(before), 0.f, 0.05f);
+    const Vec2 pivot = front->convertToWorldSpace(front->getAnchorPointInPoints());
+    float most = 0.f, least = 0.f;
+    for (int f = 0; f < 72; ++f) {
+        ticks(1);
+        most = std::max(most, front->getRotation());
+        least = std::min(least, front->getRotation());
+        EXPECT_NEAR(front->convertToWorldSpace(front->getAnchorPointInPoints()).distance(pivot), 0.f, 0.05f);
+    }
+    EXPECT_NEAR(most, 10.f, 0.5f);
+    EXPECT_NEAR(least, -10.f, 0.5f);
+    EXPECT_EQ(front->getRotation(), 0.f);  // settled after 1.1 s
+
+    ASSERT_TRUE(waitForTurn(2));
+    choose(0);
+    ASSERT_TRUE(waitForTurn(3));
+    choose(0);
+    // At the end the anchor goes back to the centre and the present moves onto the conveyor, both
+    // without a visible jump.
+    Vec2 corner, opposite;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (front->getParent() != d->getBackground()) {
+                return true;
+            }
+            corner = front->convertToWorldSpace(Vec2::ZERO);
+            opposite = front->convertToWorldSpace(front->getContentSize().asVec2());
+            return false;
+        },
+        3.f));
+    EXPECT_TRUE(d->isCompleted());
+    EXPECT_NE(dynamic_cast<Conveyor*>(front->getParent()), nullptr);
+    EXPECT_EQ(front->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(front->getRotation(), 0.f);
+    EXPECT_NEAR(front->convertToWorldSpace(Vec2::ZERO).distance(corner), 0.f, 0.05f);
+    EXPECT_NEAR(front->convertToWorldSpace(front->getContentSize().asVec2()).distance(opposite), 0.f, 0.05f);
+}
+
+TEST_F(Task4Test, OnceTheToyIsDoneBackDoesNothingAndTheNextToyFollows) {
+    open("boat");
+    for (int turn = 1; turn <= 3; ++turn) {
+        ASSERT_TRUE(waitForTurn(turn));
+        choose(0);
+    }
+    ASSERT_TRUE(waitFor([&] { return d->isCompleted(); }, 2.f));
+    EXPECT_FALSE(d->getBackMenu()->isEnabled());
+    tap(backButton());
+    d->backPressed();
+    ticks(1);
+    EXPECT_EQ(analytics->count("event", "GAME_TASK4_BACK_PRESSED"), 0);
+    EXPECT_EQ(screen<GameDScene>(), d.get());
+    const std::vector<std::string> expected = {"event timed GAME_TASK4_PLAYED", "endTimed GAME_TASK4_PLAYED",
+                                               "event GAME_TASK4_COMPLETED"};
+    EXPECT_EQ(analyticsLines(), expected);
+    for (const RecordingAnalytics::Call& c : analytics->calls) {
+        EXPECT_EQ(c.params, Utils::logParamsWithLevelNumber(Utils::getLevelIndex("boat"))) << c.name;
+    }
+
+    // The first toy comes after the last, through a cross-fade.
+    bool crossFade = false;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            crossFade = crossFade || Director::getInstance()->isInTransition();
+            return !Director::getInstance()->isInTransition() && screen<GameAScene>() != nullptr;
+        },
+        15.f));
+    EXPECT_TRUE(crossFade);
+    EXPECT_EQ(screen<GameAScene>()->getLevelName(), "balloon");
+    d = nullptr;
+    ticks(2);
+    // The boat's sheets went with its screen; the balloon's, loaded meanwhile, stay whole.
+    EXPECT_FALSE(frameLoaded("boat_small.png"));
+    EXPECT_TRUE(frameLoaded("balloon_1_1.png"));
+    EXPECT_TRUE(frameLoaded("ribbon_1.png"));
+}
+
+TEST_F(Task4Test, BackBeforeTheEndStartsTask1AgainWithItsPartsAtHand) {
+    for (bool duringTurns : {false, true}) {
+        SCOPED_TRACE(duringTurns ? "during the ribbon turn" : "while the toy is lowered");
+        open("dino");
+        if (duringTurns) {
+            ASSERT_TRUE(waitForTurn(1));
+            choose(0);
+            ASSERT_TRUE(waitForTurn(2));
+        } else {
+            tickSeconds(1.f);
+        }
+        analytics->calls.clear();
+        tap(backButton());
+        ASSERT_TRUE(waitFor([&] { return screen<GameAScene>() != nullptr; }, 0.5f));
+        GameAScene* a = screen<GameAScene>();
+        EXPECT_EQ(a->getLevelName(), "dino");
+        const std::vector<std::string> expected = {
+            "endTimed GAME_TASK4_PLAYED", "event GAME_TASK4_BACK_PRESSED", "event timed GAME_TASK1_PLAYED"};
+        EXPECT_EQ(analyticsLines(), expected);
+        d = nullptr;  // the old screen goes: it must not take task 1's fresh sheets with it
+        ticks(2);
+        EXPECT_TRUE(frameLoaded("dino_1_1.png"));
+        EXPECT_TRUE(waitFor([&] { return !a->getLooseParts().empty(); }, 10.f));
+        tickSeconds(8.f);
+        EXPECT_EQ(analytics->count("event", "GAME_TASK4_COMPLETED"), 0);
+        EXPECT_EQ(screen<GameAScene>(), a);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, Task4WidthTest, ::testing::Values(720.f, 960.f),
+                         [](const ::testing::TestParamInfo<float>& p) {
+                             return "w" + std::to_string(static_cast<int>(p.param));
+                         });
