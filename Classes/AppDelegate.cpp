@@ -3,6 +3,7 @@
 #include "Scenes/GameAScene.h"
 #include "Scenes/GameBScene.h"
 #include "Scenes/GameDScene.h"
+#include "Scenes/Selector.h"
 #include "Utils/FlurryWrapper.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
@@ -29,12 +30,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
     initSearchResolutionOrder();
     Director* director = Director::getInstance();
     director->setAnimationInterval(1.0 / 60.0);
-    // Until the loading screen exists the shared sheets load here, at once, and task 1 starts.
+    // Until the loading screen exists the shared sheets load here, at once, and the selector opens
+    // (or the toy the host names).
     for (const char* sheet : kStartupSheets) {
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     RefPtr<Scene> first;
-    if (_startTask == 2 || _startTask == 4) {
+    if (_startLevel.empty()) {
+        first = Selector::createScene();
+    } else if (_startTask == 2 || _startTask == 4) {
         // The later tasks use the toy's sheets that task 1 loads.
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_startLevel + "0.plist");
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_startLevel + "1.plist");

@@ -6,6 +6,7 @@
 #include "Actions/DeepFade.h"
 #include "Nodes/SuccessParticles.h"
 #include "Scenes/GameBScene.h"
+#include "Scenes/Selector.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/FlurryWrapper.h"
 #include "Utils/Utils.h"
@@ -550,10 +551,8 @@ void GameAScene::backPressed() {
     }
     _completed = true;
     stopAllActions();
-    // No selector yet: back starts the toy again. Its sheets are dropped first so the new screen
-    // loads them afresh.
+    replaceScene(Selector::createScene(), false);
     unloadResources(_levelName);
-    replaceScene(createScene(_levelName), false);
 }
 
 // ------------------------------------------------------------------------------------------- hint

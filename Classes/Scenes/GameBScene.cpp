@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Nodes/SuccessParticles.h"
-#include "Scenes/GameAScene.h"
 #include "Scenes/GameDScene.h"
+#include "Scenes/Selector.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/FlurryWrapper.h"
 #include "engine/ActionEase.h"
@@ -571,10 +571,9 @@ void GameBScene::backPressed() {
     _completed = true;
     FlurryWrapper::endEventParams("GAME_TASK2_PLAYED", params());
     FlurryWrapper::logEventParams("GAME_TASK2_BACK_PRESSED", params());
-    // No selector yet: back starts the toy again from task 1, whose sheets it loads afresh.
+    replaceScene(Selector::createScene(), false);
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_levelName + "0.plist");
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_levelName + "1.plist");
-    replaceScene(GameAScene::createScene(_levelName), false);
 }
 
 // ------------------------------------------------------------------------------------------- hint

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "Nodes/SuccessParticles.h"
-#include "Scenes/GameAScene.h"
+#include "Scenes/Selector.h"
+#include "Scenes/TransitionLayer.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/FlurryWrapper.h"
 #include "engine/ActionEase.h"
@@ -525,6 +526,7 @@ void GameDScene::endTask() {
     } else {
         showSantaWithGift();
     }
+    Selector::levelDone(Utils::getLevelIndex(_levelName));
     FlurryWrapper::endEventParams("GAME_TASK4_PLAYED", params());
     FlurryWrapper::logEventParams("GAME_TASK4_COMPLETED", params());
 }
@@ -596,11 +598,16 @@ void GameDScene::loadEndScene() {
     if (_backMenu) {
         _backMenu->setEnabled(false);
     }
-    // The night-sky celebration comes here once it exists; until then the next toy begins.
-    const int next = (Utils::getLevelIndex(_levelName) + 1) % static_cast<int>(kLevelNames.size());
-    log("GameDScene: %s wrapped; the celebration is not built yet, %s comes next", _levelName.c_str(),
-        kLevelNames[static_cast<size_t>(next)].c_str());
-    replaceScene(GameAScene::createScene(kLevelNames[static_cast<size_t>(next)]), true);
+    if (_celebrating) {
+        return;
+    }
+    _celebrating = true;
+    if (RefPtr<TransitionLayer> night = TransitionLayer::create()) {
+        addChild(night, 3);
+        night->fadeIn();
+    } else {
+        replaceScene(Selector::createScene(), true);
+    }
 }
 
 void GameDScene::backPressed() {
@@ -610,7 +617,5 @@ void GameDScene::backPressed() {
     _completed = true;
     FlurryWrapper::endEventParams("GAME_TASK4_PLAYED", params());
     FlurryWrapper::logEventParams("GAME_TASK4_BACK_PRESSED", params());
-    // No selector yet: back starts the toy again; its sheets are dropped first and loaded afresh.
-    unloadResources();
-    replaceScene(GameAScene::createScene(_levelName), false);
+    replaceScene(Selector::createScene(), false);
 }

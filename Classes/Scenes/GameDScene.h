@@ -102,5 +102,6 @@ private:
     bool _inputLocked = true;
     bool _completed = false;
     bool _unloaded = false;
+    bool _celebrating = false;
     float _particleSize = 44.f;
 };

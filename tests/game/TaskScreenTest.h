@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameTest.h"
+#include "Scenes/Selector.h"
 #include "engine/InputQueue.h"
 
 class TaskScreenTest : public GameTest {
@@ -14,6 +15,11 @@ protected:
     static void loadToy(const std::string& level) {
         eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(level + "0.plist");
         eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(level + "1.plist");
+    }
+    // Whether the level selector is the running screen.
+    static bool selectorRunning() {
+        eng::Scene* s = eng::Director::getInstance()->getRunningScene();
+        return s && dynamic_cast<Selector*>(s->getChildByTag(Selector::kLayerTag)) != nullptr;
     }
     static bool frameLoaded(const std::string& name) {
         return eng::SpriteFrameCache::getInstance()->findSpriteFrame(name) != nullptr;
@@ -29,8 +35,9 @@ protected:
         return done();
     }
     static eng::InputQueue* input() { return eng::Director::getInstance()->getInputQueue(); }
-    // A drag in screen points over `frames` frames, then `settle` frames for the last pan to land.
-    static void drag(const eng::Vec2& from, const eng::Vec2& to, int frames = 20, int settle = 0) {
+    // A finger down on `from`, moved to `to` over `frames` frames and held there `settle` frames more
+    // (for the last pan to land); it stays down.
+    static void press(const eng::Vec2& from, const eng::Vec2& to, int frames = 20, int settle = 0) {
         input()->pushDown(from);
         ticks(1);
         for (int i = 1; i <= frames; ++i) {
@@ -38,8 +45,21 @@ protected:
             ticks(1);
         }
         ticks(settle);
+    }
+    // press(), then the finger lifts at `to`.
+    static void drag(const eng::Vec2& from, const eng::Vec2& to, int frames = 20, int settle = 0) {
+        press(from, to, frames, settle);
         input()->pushUp(to);
         ticks(1);
+    }
+    // Makes `scene` the running one, replacing whatever runs.
+    static void present(eng::RefPtr<eng::Scene> scene) {
+        if (eng::Director::getInstance()->getRunningScene()) {
+            eng::Director::getInstance()->replaceScene(std::move(scene));
+            ticks(1);
+        } else {
+            eng::Director::getInstance()->runWithScene(std::move(scene));
+        }
     }
     // A tap on a menu item (down and up at its centre in one frame).
     static void tap(const eng::Node* button) {

@@ -2,6 +2,7 @@
 // the first screen), trips to the background and back, and a platform that reports a small screen.
 #include "GameTest.h"
 #include "Scenes/GameAScene.h"
+#include "Scenes/Selector.h"
 #include "engine/Image.h"
 
 using namespace eng;
@@ -29,7 +30,7 @@ protected:
         GameTest::TearDown();
     }
     // Launches on a clean director with a frame of `width` x 1280 pixels.
-    void launch(float width, PlatformUtils* platform, const std::string& level = "") {
+    void launch(float width, PlatformUtils* platform, const std::string& level = "balloon") {
         Director::getInstance()->reset();
         Director::getInstance()->setFrameSize(Size(width, 1280.f));
         Utils::isSmallScreen = false;
@@ -82,7 +83,7 @@ TEST_F(AppTest, LaunchAdaptsTheScreenLogsAndStartsTask1) {
         const char* level;  // empty: the default
         const char* expectedLevel;
     };
-    for (const Case c : {Case{720.f, "frameSize: 720.000000, 1280.000000", "", "balloon"},
+    for (const Case c : {Case{720.f, "frameSize: 720.000000, 1280.000000", "balloon", "balloon"},
                          Case{960.f, "frameSize: 960.000000, 1280.000000", "castle", "castle"}}) {
         SCOPED_TRACE(c.width);
         launch(c.width, &tablet(), c.level);
@@ -184,3 +185,12 @@ TEST_F(AppTest, SmallScreenEnlargesTheBackButton) {
 }
 
 }  // namespace
+
+// Without a toy named, the game opens on the level selector.
+TEST_F(AppTest, WithoutALevelTheGameOpensOnTheSelector) {
+    launch(720.f, &tablet(), "");
+    Scene* s = Director::getInstance()->getRunningScene();
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(dynamic_cast<Selector*>(s->getChildByTag(Selector::kLayerTag)), nullptr);
+    EXPECT_EQ(task1(), nullptr);
+}

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "GameTest.h"
-#include "Scenes/GameAScene.h"
 #include "Scenes/GameBScene.h"
 #include "Scenes/GameDScene.h"
+#include "Scenes/Selector.h"
 #include "engine/InputQueue.h"
 
 using namespace eng;
@@ -78,7 +78,7 @@ TEST_P(FlowTest, RobotArmTaskBuildsTheToyAndHandsOverToWrapping) {
     EXPECT_EQ(analytics->count("endTimed", "GAME_TASK2_PLAYED"), 1);
 }
 
-TEST_P(FlowTest, WrappingTakesThreeChoicesAndTheNextToyFollows) {
+TEST_P(FlowTest, WrappingTakesThreeChoicesAndTheCelebrationLeadsToTheSelector) {
     Director::getInstance()->runWithScene(GameDScene::createScene(GetParam()));
     RefPtr<GameDScene> d(screen<GameDScene>());
     ASSERT_NE(d, nullptr);
@@ -95,8 +95,16 @@ TEST_P(FlowTest, WrappingTakesThreeChoicesAndTheNextToyFollows) {
     }
     ASSERT_TRUE(waitFor([&] { return d->isCompleted(); }, 10.f)) << GetParam();
     EXPECT_FALSE(d->getBackMenu()->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return screen<GameAScene>() != nullptr; }, 10.f))
-        << GetParam() << ": no next toy";
+    EXPECT_TRUE(Selector::_doneLevels[static_cast<size_t>(Utils::getLevelIndex(GetParam()))]);
+    ASSERT_TRUE(waitFor(
+        [] {
+            Scene* s = Director::getInstance()->getRunningScene();
+            return !Director::getInstance()->isInTransition() && s && s->getChildByTag(Selector::kLayerTag);
+        },
+        20.f))
+        << GetParam() << ": no selector after the celebration";
+    Selector::_doneLevels.fill(false);
+    Selector::_lastCompletedLevel = -1;
     EXPECT_EQ(analytics->count("event", "GAME_TASK4_COMPLETED"), 1);
     EXPECT_EQ(analytics->count("event", "GAME_TASK4_BACK_PRESSED"), 0);
 }

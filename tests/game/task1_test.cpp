@@ -6,6 +6,7 @@
 
 #include "GameTest.h"
 #include "Scenes/GameAScene.h"
+#include "Scenes/Selector.h"
 #include "engine/InputQueue.h"
 
 using namespace eng;
@@ -46,6 +47,11 @@ protected:
         Scene* s = Director::getInstance()->getRunningScene();
         return s && s->getChildrenCount() > 0 ? dynamic_cast<GameAScene*>(s->getChildren()[0].get())
                                               : nullptr;
+    }
+    // The selector now running, or nullptr.
+    static Selector* selector() {
+        Scene* s = Director::getInstance()->getRunningScene();
+        return s ? dynamic_cast<Selector*>(s->getChildByTag(Selector::kLayerTag)) : nullptr;
     }
     // Steps until the parts can be taken (the base has ridden in and the parts have faded in).
     void waitForInput() {
@@ -611,26 +617,22 @@ TEST_F(Task1Test, HintShowsTenSecondsAfterTheStepStartsAndAfterEachLanding) {
 }
 
 // Back while the hand shows destroys the screen with its hint; nothing of the old screen may run on
-// (under ASan), and the new screen's hint keeps its own time.
+// (under ASan) while the selector that took its place runs.
 TEST_F(Task1Test, BackWhileTheHandShowsLeavesNothingRunning) {
     for (const float intoHand : {0.5f, 2.2f, 3.3f}) {  // walking, dragging the copy, fading out
         SCOPED_TRACE(intoHand);
         restart("balloon");
         tickSeconds(10.f + intoHand);
         ASSERT_NE(screen->getHint()->getHand(), nullptr);
-        GameAScene* old = screen;
         logLines.clear();
         pressBack();
         ticks(1);
-        screen = running();
-        ASSERT_NE(screen, nullptr);
-        ASSERT_NE(screen, old);
+        screen = nullptr;
+        EXPECT_EQ(running(), nullptr);
+        EXPECT_NE(selector(), nullptr);
         EXPECT_TRUE(logged("hint dealloc"));
-        tickSeconds(9.8f);
-        EXPECT_EQ(screen->getHint()->getHand(), nullptr);
-        tickSeconds(0.2f);
-        EXPECT_NE(screen->getHint()->getHand(), nullptr);
-        tickSeconds(5.f);
+        tickSeconds(15.f);
+        EXPECT_NE(selector(), nullptr);
     }
 }
 
@@ -668,9 +670,9 @@ TEST_F(Task1Test, CompletingTheToyReportsOnceAndHandsOverToTask2) {
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_BACK_PRESSED"), 0);
 }
 
-// Back during Santa's rise starts the toy again (until the selector exists); the old screen's
-// sequence never completes.
-TEST_F(Task1Test, BackDuringSantaRestartsTheToyWithoutCompletion) {
+// Back during Santa's rise leaves for the selector; the old screen's sequence never completes and
+// the toy's sheets are dropped.
+TEST_F(Task1Test, BackDuringSantaLeavesForTheSelectorWithoutCompletion) {
     start("robot");
     solveToy();
     for (int f = 0; f < 60 * 3 && !screen->getSanta(); ++f) {
@@ -678,21 +680,18 @@ TEST_F(Task1Test, BackDuringSantaRestartsTheToyWithoutCompletion) {
     }
     ASSERT_NE(screen->getSanta(), nullptr);
     tickSeconds(1.5f);
-    GameAScene* old = screen;
     pressBack();
     ticks(1);
-    screen = running();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_NE(screen, old);
-    EXPECT_EQ(screen->getLevelName(), "robot");
-    EXPECT_EQ(screen->getCurrentStep(), 0);
+    screen = nullptr;
+    EXPECT_EQ(running(), nullptr);
+    ASSERT_NE(selector(), nullptr);
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_BACK_PRESSED"), 1);
     EXPECT_EQ(analytics->count("endTimed", "GAME_TASK1_PLAYED"), 1);
+    EXPECT_FALSE(SpriteFrameCache::getInstance()->findSpriteFrame("robot_1_1.png"));
     tickSeconds(5.f);
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_COMPLETED"), 0);
-    EXPECT_EQ(running(), screen);
-    // The new screen timed its own play.
-    EXPECT_EQ(analytics->count("event", "GAME_TASK1_PLAYED"), 2);
+    EXPECT_NE(selector(), nullptr);
+    EXPECT_EQ(analytics->count("event", "GAME_TASK1_PLAYED"), 1);
 }
 
 // On a 9:16 phone the 960-point background is centred on the 720 points shown: touches still find

@@ -23,12 +23,7 @@ protected:
         loadToy(level);
         RefPtr<Scene> scene = GameBScene::createScene(level);
         ASSERT_TRUE(scene);
-        if (Director::getInstance()->getRunningScene()) {
-            Director::getInstance()->replaceScene(scene);
-            ticks(1);
-        } else {
-            Director::getInstance()->runWithScene(scene);
-        }
+        present(scene);
         b = screen<GameBScene>();
         ASSERT_TRUE(b);
     }
@@ -214,13 +209,8 @@ TEST_P(Task2WidthTest, APartLetGoAwayFromItsPlaceGoesBackOntoTheHook) {
     int wrong = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        input()->pushDown(home);
-        ticks(1);
+        press(home, c.to, 10);
         ASSERT_TRUE(b->isDragging());
-        for (int i = 1; i <= 10; ++i) {
-            input()->pushMove(home + (c.to - home) * (static_cast<float>(i) / 10));
-            ticks(1);
-        }
         if (c.cancel) {
             input()->pushCancel(c.to);
         } else {
@@ -244,14 +234,8 @@ TEST_P(Task2WidthTest, APartLetGoAwayFromItsPlaceGoesBackOntoTheHook) {
         EXPECT_EQ(b->getCurrentPart(), part);
     }
     // A cancel at the part's place is judged like a lift there: the part is taken.
-    input()->pushDown(home);
-    ticks(1);
     const Vec2 target = targetOnScreen();
-    for (int i = 1; i <= 20; ++i) {
-        input()->pushMove(home + (target - home) * (static_cast<float>(i) / 20));
-        ticks(1);
-    }
-    ticks(5);
+    press(home, target, 20, 5);
     input()->pushCancel(target);
     ticks(1);
     EXPECT_EQ(analytics->count("event", "GAME_TASK2_OBJECT_RIGHT_DRAG"), 1);
@@ -463,7 +447,7 @@ TEST_F(Task2Test, TheAnalyticsTellThePlayInOrderAndBackIsRefusedAfterTheHandOver
     EXPECT_NE(screen<GameDScene>(), nullptr);
 }
 
-TEST_F(Task2Test, BackRestartsTask1OfTheToyWithItsPartsAtHand) {
+TEST_F(Task2Test, BackLeavesForTheSelectorAndDropsTheToysSheets) {
     for (bool duringFinish : {false, true}) {
         SCOPED_TRACE(duringFinish ? "during the finish" : "waiting for the child");
         open("castle");
@@ -476,21 +460,18 @@ TEST_F(Task2Test, BackRestartsTask1OfTheToyWithItsPartsAtHand) {
         }
         analytics->calls.clear();
         tap(b->getBackButton());
-        ASSERT_TRUE(waitFor([&] { return screen<GameAScene>() != nullptr; }, 0.5f));
-        GameAScene* a = screen<GameAScene>();
-        EXPECT_EQ(a->getLevelName(), "castle");
-        const std::vector<std::string> expected = {
-            "endTimed GAME_TASK2_PLAYED", "event GAME_TASK2_BACK_PRESSED", "event timed GAME_TASK1_PLAYED"};
+        ASSERT_TRUE(waitFor([&] { return selectorRunning(); }, 0.5f));
+        const std::vector<std::string> expected = {"endTimed GAME_TASK2_PLAYED",
+                                                   "event GAME_TASK2_BACK_PRESSED"};
         EXPECT_EQ(analyticsLines(), expected);
         b = nullptr;  // the old screen goes
         ticks(2);
-        // The sheets were dropped and loaded afresh: task 1 makes its parts from them.
-        EXPECT_TRUE(frameLoaded("castle_1_1.png"));
-        EXPECT_TRUE(frameLoaded("castle_construct_1.png"));
-        EXPECT_TRUE(waitFor([&] { return !a->getLooseParts().empty(); }, 10.f));
+        // The toy's sheets went with it; the selector needs none of them.
+        EXPECT_FALSE(frameLoaded("castle_1_1.png"));
+        EXPECT_FALSE(frameLoaded("castle_construct_1.png"));
         tickSeconds(8.f);
+        EXPECT_TRUE(selectorRunning());
         EXPECT_EQ(analytics->count("event", "GAME_TASK2_COMPLETED"), 0);
-        EXPECT_EQ(screen<GameAScene>(), a);
     }
 }
 

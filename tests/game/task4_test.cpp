@@ -9,6 +9,7 @@
 
 #include "Scenes/GameAScene.h"
 #include "Scenes/GameDScene.h"
+#include "Scenes/TransitionLayer.h"
 #include "TaskScreenTest.h"
 
 using namespace eng;
@@ -46,12 +47,7 @@ protected:
         loadToy(level);
         RefPtr<Scene> scene = GameDScene::createScene(level);
         ASSERT_TRUE(scene);
-        if (Director::getInstance()->getRunningScene()) {
-            Director::getInstance()->replaceScene(scene);
-            ticks(1);
-        } else {
-            Director::getInstance()->runWithScene(scene);
-        }
+        present(scene);
         d = screen<GameDScene>();
         ASSERT_TRUE(d);
     }
@@ -235,12 +231,9 @@ TEST_F(Task4Test, AChoiceCaughtOnItsWayHomeCanBeDraggedAgain) {
     ASSERT_TRUE(waitFor([&] { return world(c).distance(away) > way / 3; }, 2.f));
     const Vec2 mid = world(c);
     ASSERT_GT(mid.distance(home), way / 3);
-    input()->pushDown(mid);
-    ticks(1);
+    press(mid, mid, 0, 5);
     ASSERT_EQ(d->getSelectedItem(), c);
-    const Vec2 caught = world(c);
-    ticks(5);
-    EXPECT_EQ(world(c), caught);  // the flight home has stopped
+    EXPECT_NEAR(world(c).distance(mid), 0.f, 0.01f);  // the flight home has stopped
     const Vec2 box = world(d->getBoxBack());
     for (int i = 1; i <= 20; ++i) {
         input()->pushMove(mid + (box - mid) * (static_cast<float>(i) / 20));
@@ -301,14 +294,8 @@ TEST_P(Task4WidthTest, ThePresentWobblesAboutAQuarterOfItsHeightAndLeavesWithout
     ASSERT_TRUE(waitForTurn(1));
     Sprite* front = d->getBoxFront();
     auto centre = [&] { return front->convertToWorldSpace(front->getContentSize().asVec2() * 0.5f); };
-    const Vec2 from = world(item(0)), to = world(d->getBoxBack());
-    input()->pushDown(from);
-    ticks(1);
-    for (int i = 1; i <= 20; ++i) {
-        input()->pushMove(from + (to - from) * (static_cast<float>(i) / 20));
-        ticks(1);
-    }
-    ticks(5);
+    const Vec2 to = world(d->getBoxBack());
+    press(world(item(0)), to, 20, 5);
     Vec2 before = centre();
     ASSERT_NE(d->getBoxBack()->getOpacity(), 0);
     input()->pushUp(to);
@@ -361,7 +348,7 @@ TEST_P(Task4WidthTest, ThePresentWobblesAboutAQuarterOfItsHeightAndLeavesWithout
     EXPECT_NEAR(front->convertToWorldSpace(front->getContentSize().asVec2()).distance(opposite), 0.f, 0.05f);
 }
 
-TEST_F(Task4Test, OnceTheToyIsDoneBackDoesNothingAndTheNextToyFollows) {
+TEST_F(Task4Test, OnceTheToyIsDoneBackDoesNothingAndTheCelebrationLeadsToTheSelector) {
     open("boat");
     for (int turn = 1; turn <= 3; ++turn) {
         ASSERT_TRUE(waitForTurn(turn));
@@ -381,25 +368,34 @@ TEST_F(Task4Test, OnceTheToyIsDoneBackDoesNothingAndTheNextToyFollows) {
         EXPECT_EQ(c.params, Utils::logParamsWithLevelNumber(Utils::getLevelIndex("boat"))) << c.name;
     }
 
-    // The first toy comes after the last, through a cross-fade.
+    // The toy is marked done for the selector to celebrate.
+    EXPECT_TRUE(Selector::_doneLevels[7]);
+    EXPECT_EQ(Selector::_lastCompletedLevel, 7);
+    // The night sky comes over the present's screen, then the selector through a cross-fade.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return std::any_of(d->getChildren().begin(), d->getChildren().end(), [](const RefPtr<Node>& n) {
+                return dynamic_cast<TransitionLayer*>(n.get()) != nullptr;
+            });
+        },
+        8.f));
     bool crossFade = false;
     ASSERT_TRUE(waitFor(
         [&] {
             crossFade = crossFade || Director::getInstance()->isInTransition();
-            return !Director::getInstance()->isInTransition() && screen<GameAScene>() != nullptr;
+            return !Director::getInstance()->isInTransition() && selectorRunning();
         },
         15.f));
     EXPECT_TRUE(crossFade);
-    EXPECT_EQ(screen<GameAScene>()->getLevelName(), "balloon");
     d = nullptr;
     ticks(2);
-    // The boat's sheets went with its screen; the balloon's, loaded meanwhile, stay whole.
+    // The boat's sheets went with its screen.
     EXPECT_FALSE(frameLoaded("boat_small.png"));
-    EXPECT_TRUE(frameLoaded("balloon_1_1.png"));
-    EXPECT_TRUE(frameLoaded("ribbon_1.png"));
+    Selector::_doneLevels.fill(false);
+    Selector::_lastCompletedLevel = -1;
 }
 
-TEST_F(Task4Test, BackBeforeTheEndStartsTask1AgainWithItsPartsAtHand) {
+TEST_F(Task4Test, BackBeforeTheEndLeavesForTheSelector) {
     for (bool duringTurns : {false, true}) {
         SCOPED_TRACE(duringTurns ? "during the ribbon turn" : "while the toy is lowered");
         open("dino");
@@ -412,19 +408,17 @@ TEST_F(Task4Test, BackBeforeTheEndStartsTask1AgainWithItsPartsAtHand) {
         }
         analytics->calls.clear();
         tap(backButton());
-        ASSERT_TRUE(waitFor([&] { return screen<GameAScene>() != nullptr; }, 0.5f));
-        GameAScene* a = screen<GameAScene>();
-        EXPECT_EQ(a->getLevelName(), "dino");
-        const std::vector<std::string> expected = {
-            "endTimed GAME_TASK4_PLAYED", "event GAME_TASK4_BACK_PRESSED", "event timed GAME_TASK1_PLAYED"};
+        ASSERT_TRUE(waitFor([&] { return selectorRunning(); }, 0.5f));
+        const std::vector<std::string> expected = {"endTimed GAME_TASK4_PLAYED",
+                                                   "event GAME_TASK4_BACK_PRESSED"};
         EXPECT_EQ(analyticsLines(), expected);
-        d = nullptr;  // the old screen goes: it must not take task 1's fresh sheets with it
+        d = nullptr;  // the old screen goes and takes the toy's sheets with it
         ticks(2);
-        EXPECT_TRUE(frameLoaded("dino_1_1.png"));
-        EXPECT_TRUE(waitFor([&] { return !a->getLooseParts().empty(); }, 10.f));
+        EXPECT_FALSE(frameLoaded("dino_1_1.png"));
         tickSeconds(8.f);
         EXPECT_EQ(analytics->count("event", "GAME_TASK4_COMPLETED"), 0);
-        EXPECT_EQ(screen<GameAScene>(), a);
+        EXPECT_TRUE(selectorRunning());
+        EXPECT_FALSE(Selector::_doneLevels[6]);
     }
 }
 
