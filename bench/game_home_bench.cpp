@@ -1,0 +1,136 @@
+// One frame of the home screen once its factory is shown: twelve snow emitters at their steady
+// state, six stars taking turns, the cogs and Santa moving. A frame is Director::tick(1/60) and the
+// draw traversal into a queue that copies the vertices as a renderer fills its buffer (no
+// rasterising). The target is 0.25 ms a frame. "busy" adds a child tapping Santa, the chimneys, the
+// cogs, the headline and an ornament in turn, twice a second, so bubbles and sparkles fly too.
+// Counters, per frame: quads, batches, heap allocations, live particles.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "AllocationCount.h"
+#include "AppDelegate.h"
+#include "CopyingQueue.h"
+#include "Scenes/Home.h"
+#include "Utils/AudioEngine.h"
+#include "Utils/Utils.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/InputQueue.h"
+#include "engine/Log.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/SoundPlayer.h"
+#include "engine/SpriteFrameCache.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr float kStep = 1.f / 60;
+// Long enough for the factory's snow (no warm-up) to reach its steady state: lives of 45 +- 15 s.
+constexpr int kSettleFrames = 60 * 60;
+
+int liveParticles(const Node* node) {
+    int n = 0;
+    if (const auto* p = dynamic_cast<const ParticleSystem*>(node)) {
+        n += p->getParticleCount();
+    }
+    for (const RefPtr<Node>& child : node->getChildren()) {
+        n += liveParticles(child.get());
+    }
+    return n;
+}
+
+// The home screen as it stands after the selector's back button, a minute after it opened.
+Home* startHome() {
+    Director* d = Director::getInstance();
+    d->reset();
+    d->setAnimationInterval(kStep);
+    d->setFrameSize(Size(960.f, 1280.f));
+    d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
+    FileUtils::getInstance()->setResourceRoot(GAME_RESOURCES_DIR);
+    FileUtils::getInstance()->setSearchResolutionsOrder({"sd"});
+    Utils::designResolution = Size(960.f, 1280.f);
+    Utils::isSmallScreen = false;
+    for (const char* sheet : AppDelegate::kStartupSheets) {
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+    SoundPlayer::getInstance()->reset();
+    AudioEngine::getInstance()->reset();
+    seedRandom(1);
+    RefPtr<Scene> scene = Home::createScene();
+    auto* home = scene ? dynamic_cast<Home*>(scene->getChildByTag(Home::kLayerTag)) : nullptr;
+    if (!home) {
+        return nullptr;
+    }
+    home->setShouldRunEntranceAnimation(false);
+    d->runWithScene(scene);
+    for (int i = 0; i < kSettleFrames; ++i) {
+        d->tick(kStep);
+    }
+    return home;
+}
+
+// Where the busy child taps, in turn.
+std::vector<Vec2> tapPoints(const Home* home) {
+    const auto centre = [](const Node* n) {
+        const Size& s = n->getContentSize();
+        return n->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
+    };
+    return {centre(home->getSantaBody()), home->getChimneys()->convertToWorldSpace(Vec2(40.f, 330.f)),
+            centre(home->getFactoryCog1()), centre(home->getHeadline()),
+            centre(home->getOrnaments().front()->getChildren().front().get())};
+}
+
+void BM_HomeFrame(benchmark::State& state, bool busy) {
+    setLogToStderr(false);
+    Home* home = startHome();
+    if (!home) {
+        state.SkipWithError("no home screen");
+        return;
+    }
+    const std::vector<Vec2> taps = tapPoints(home);
+    InputQueue* input = Director::getInstance()->getInputQueue();
+    bench::CopyingQueue queue;
+    queue.vertices.reserve(64 * 1024);
+    int64_t quads = 0, batches = 0, particles = 0, allocations = 0, frame = 0;
+    for (auto _ : state) {
+        if (busy && frame % 30 == 0) {
+            const Vec2& p = taps[static_cast<size_t>(frame / 30) % taps.size()];
+            input->pushDown(p);
+            input->pushUp(p);
+        }
+        const long before = bench::allocationCount();
+        Director::getInstance()->tick(kStep);
+        queue.beginFrame();
+        Director::getInstance()->drawScene(queue);
+        allocations += bench::allocationCount() - before;
+        quads += queue.quads;
+        batches += queue.batches;
+        ++frame;
+        if (frame % 64 == 0) {
+            state.PauseTiming();
+            particles += 64 * static_cast<int64_t>(liveParticles(home));
+            state.ResumeTiming();
+        }
+    }
+    const auto avg = [](int64_t v) {
+        return benchmark::Counter(static_cast<double>(v), benchmark::Counter::kAvgIterations);
+    };
+    state.counters["quads"] = avg(quads);
+    state.counters["batches"] = avg(batches);
+    state.counters["allocs/frame"] = avg(allocations);
+    state.counters["particles"] = avg(particles);
+    Director::getInstance()->reset();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_HomeFrame, idle, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HomeFrame, busy, true)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
