@@ -307,11 +307,14 @@ TEST_F(HomeTest, ASongThatPlaysAlreadyIsNotStartedAgain) {
     EXPECT_TRUE(sound()->callsOf("playMusic").empty());
 }
 
-TEST_F(HomeTest, WithMusicOffNoSongStarts) {
+TEST_F(HomeTest, WithMusicOffNoSongStartsAndTheButtonShowsIt) {
     AudioEngine::getInstance()->setMusicOn(false);
     startHome(false);
     ticks(1);
     EXPECT_TRUE(sound()->callsOf("playMusic").empty());
+    ASSERT_NE(home->getSoundMenu(), nullptr);
+    EXPECT_EQ(home->getSoundMenu()->getButton(SoundMenu::kMusic)->getSelectedIndex(), 1u);
+    EXPECT_EQ(home->getSoundMenu()->getButton(SoundMenu::kEffects)->getSelectedIndex(), 0u);
 }
 
 TEST_F(HomeTest, AGoneHomeScreenNoLongerFollowsTheSwitchNorKeepsItsSheets) {
