@@ -242,6 +242,21 @@ TEST_P(Task2WidthTest, APartLetGoAwayFromItsPlaceGoesBackOntoTheHook) {
     EXPECT_TRUE(b->isInputLocked());
 }
 
+TEST_F(Task2Test, APartPlacedBeforeTheSecondTrainStartsClearsBothTrains) {
+    open("balloon");
+    ASSERT_TRUE(waitForPart());
+    drag(world(b->getCurrentPart()), targetOnScreen(), 20, 5);  // well within 1.25 s
+    ASSERT_TRUE(b->isInputLocked());
+    EXPECT_TRUE(b->getArrows(0)->getArrowSprites().empty());  // cleared at the drop
+    // The first train fades out and leaves; the second, due 1.25 s after the arm arrived, never
+    // shows (the next part has not arrived yet, so no new train either).
+    tickSeconds(1.2f);
+    ASSERT_TRUE(b->isInputLocked());
+    EXPECT_EQ(b->getArrows(0)->getChildrenCount(), 0u);
+    EXPECT_EQ(b->getArrows(1)->getChildrenCount(), 0u);
+    EXPECT_EQ(b->getArrows(1)->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(Task2Test, ThePlacedPartsDefinitionStaysUntilItsArmHasLeft) {
     open("balloon");
     ASSERT_TRUE(waitFor([&] { return b->getArm() != nullptr; }, 5.f));
