@@ -11,7 +11,9 @@
 #include "engine/ActionInterval.h"
 #include "engine/Animation.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/PlistReader.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
@@ -93,6 +95,34 @@ RefPtr<FiniteTimeAction> blink() {
         return DelayTime::create(3 * kBlinkFrameTime);
     }
     return Animate::create(animation);
+}
+
+// The picture file a sheet list names, resolved as the sprite-frame cache resolves it (the
+// metadata's textureFileName beside the list, else the list's name with ".png"); "" when the list
+// is missing or names a file outside its folder (the cache logs those when it loads the list).
+std::string textureOfSheet(const std::string& list) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(list);
+    if (fullPath.empty()) {
+        return "";
+    }
+    const Value root = PlistReader::readFile(fullPath);
+    std::string name;
+    if (root.getType() == Value::Type::Map) {
+        const ValueMap& dict = root.asValueMap();
+        auto meta = dict.find("metadata");
+        if (meta != dict.end() && meta->second.getType() == Value::Type::Map) {
+            auto texture = meta->second.asValueMap().find("textureFileName");
+            if (texture != meta->second.asValueMap().end()) {
+                name = texture->second.asString();
+            }
+        }
+    }
+    const std::string folder = FileUtils::directoryOf(fullPath);
+    if (name.empty()) {
+        const std::string base = fullPath.substr(folder.size());
+        name = base.substr(0, base.rfind('.')) + ".png";
+    }
+    return FileUtils::isSafeRelativeName(name) ? folder + name : "";
 }
 
 void startSong() {
@@ -206,7 +236,19 @@ void Loading::addLogo() {
                                      FadeOut::create(0.5f), RemoveSelf::create(true)));
 }
 
+void Loading::setNextResourcesToLoad(std::vector<std::string> resources) {
+    _nextResources = std::move(resources);
+    for (const std::string& list : _nextResources) {
+        const std::string texture = textureOfSheet(list);
+        if (!texture.empty()) {
+            TextureCache::getInstance()->addImageAsync(texture, nullptr);
+        }
+    }
+}
+
 void Loading::loadNextResources() {
+    // The frame cache takes each picture from the texture cache when the worker has delivered it,
+    // and decodes it here otherwise, so the sheets are in at 0.5 s whatever the worker's pace.
     for (const std::string& sheet : _nextResources) {
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }

@@ -45,8 +45,9 @@ public:
 
     // What builds the scene that replaces this one; without it the screen stays.
     void setNextSceneCallback(NextSceneCallback callback) { _nextSceneCallback = std::move(callback); }
-    // Sprite-sheet lists to load for the next screen, in order, at 0.5 s.
-    void setNextResourcesToLoad(std::vector<std::string> resources) { _nextResources = std::move(resources); }
+    // Sprite-sheet lists to load for the next screen, in order, at 0.5 s. Their pictures start
+    // decoding at once on the texture cache's worker, so that the load at 0.5 s finds them ready.
+    void setNextResourcesToLoad(std::vector<std::string> resources);
 
     // Claims every touch; once the logo has played, a touch leaves the screen.
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
