@@ -1,48 +1,17 @@
 // The robot-arm task and the wrapping task played through for every toy, by touches through the
 // input queue as a child would make them, reading only what the screen shows.
-#include <functional>
-
-#include "GameTest.h"
 #include "Scenes/GameBScene.h"
 #include "Scenes/GameDScene.h"
 #include "Scenes/Selector.h"
-#include "engine/InputQueue.h"
+#include "TaskScreenTest.h"
 
 using namespace eng;
 
-class FlowTest : public GameTest, public ::testing::WithParamInterface<const char*> {
+class FlowTest : public TaskScreenTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(GetParam()) + "0.plist");
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(GetParam()) + "1.plist");
-    }
-    // Steps frames until `done` holds or `seconds` have passed; whether it held.
-    static bool waitFor(const std::function<bool()>& done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (done()) {
-                return true;
-            }
-            ticks(1);
-        }
-        return done();
-    }
-    // A drag in screen points over `frames` frames.
-    static void drag(const Vec2& from, const Vec2& to, int frames = 20) {
-        InputQueue* q = Director::getInstance()->getInputQueue();
-        q->pushDown(from);
-        ticks(1);
-        for (int i = 1; i <= frames; ++i) {
-            q->pushMove(from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
-            ticks(1);
-        }
-        q->pushUp(to);
-        ticks(1);
-    }
-    template <typename T>
-    static T* screen() {
-        Scene* s = Director::getInstance()->getRunningScene();
-        return s && !s->getChildren().empty() ? dynamic_cast<T*>(s->getChildren().front().get()) : nullptr;
+        TaskScreenTest::SetUp();
+        loadToy(GetParam());
     }
 };
 
