@@ -18,6 +18,7 @@
 #include "engine/InputQueue.h"
 #include "engine/Scheduler.h"
 #include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "engine/Transition.h"
 
 using namespace eng;
@@ -293,6 +294,19 @@ TEST_F(LoadingTest, EverySheetAndSoundIsLoadedAndTheSongStartsSoftlyAtHalfASecon
     EXPECT_FLOAT_EQ(volumes[0].value, kBackgroundMusicVolume);
     EXPECT_LT(callIndex("setMusicVolume"), callIndex("playMusic")) << "never a moment at full volume";
     EXPECT_TRUE(sound()->callsOf("playEffect").empty()) << "the screen itself plays no effect";
+}
+
+TEST_F(LoadingTest, TheNextSheetsDecodeAheadAndAMissingOneIsOnlyLogged) {
+    RefPtr<Scene> scene = Loading::createScene();
+    auto* loading = static_cast<Loading*>(scene->getChildByTag(Loading::kLayerTag));
+    TextureCache::getInstance()->waitForQuit();  // nothing of earlier tests in flight
+    loading->setNextResourcesToLoad({"Common0.plist", "Missing.plist", "Common3.plist"});
+    EXPECT_EQ(TextureCache::getInstance()->getPendingAsyncCount(), 2u) << "the two pictures that exist";
+    Director::getInstance()->runWithScene(scene);
+    tickToFrame(30);
+    EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("Common0.plist"));
+    EXPECT_TRUE(SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("Common3.plist"));
+    EXPECT_TRUE(logged("Missing.plist"));
 }
 
 TEST_F(LoadingTest, WithTheMusicSwitchedOffTheSongStaysSilent) {
