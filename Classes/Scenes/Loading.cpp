@@ -299,6 +299,8 @@ bool Loading::addMessage(Image&& picture) {
     addChild(sprite, 0);
     sprite->runAction(FadeIn::create(kMessageFadeIn));
     _message = sprite.get();
+    log("Loading: showing the message picture (%.0f x %.0f) for %.0f s", size.width, size.height,
+        kMessageDisplayTime);
     return true;
 }
 

@@ -380,6 +380,7 @@ TEST_F(LoadingTest, APictureOnTimeFadesInAndTheNextSceneFollowsSevenSecondsLater
     Sprite* message = screen->getMessage();
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(ImageDownloadHelper::downloadedMessage, nullptr) << "the screen took the picture";
+    EXPECT_TRUE(logged("Loading: showing the message picture (200 x 100) for 7 s"));
     EXPECT_EQ(message->getOpacity(), 0);
     EXPECT_EQ(message->getLocalZOrder(), 0);
     EXPECT_TRUE(screen->isReadyToLeave());
