@@ -24,7 +24,9 @@ BOARD = (900, 420)         # shown at 0.7 from the top edge, it ends above the r
 SIGN_TEXT = (900, 180)
 HANDLE = (120, 420)        # turns about its bottom middle
 SANTA = (500, 640)
-SANTA_ARM = (390, 270)     # hung by its top-left corner at (83.7 %, 32.75 %) of Santa, from the bottom
+# Centred at (83.7 %, 32.75 %) of Santa, then hung by its top-left corner: the frame's size decides
+# where the arm turns and where its mitten lands, so changing it moves the mitten off the knob.
+SANTA_ARM = (800, 1060)
 
 
 # -------------------------------------------------------------------------------------- toy icons
@@ -255,10 +257,16 @@ def selector_santa():
 
 
 def selector_santa_arm():
+    """The long arm that reaches down to the lever; it hangs behind Santa, so its shoulder end hides.
+
+    The elbow drops below the chosen toy's sign, so the arm hides only the sign's corner. The mitten
+    sits where the knob is halfway through the pull: the arm's turn carries it further than the
+    knob goes, about 40 points to either side of the knob's centre at the start and the end.
+    """
     w, h = SANTA_ARM
     s = Svg(w, h)
-    _sleeve(s, [(20, 40), (140, 90), (260, 160), (300, 200)], (300, 200), 40)
-    mitten(s, 326, 218, 44, angle=20)
+    _sleeve(s, [(340, 479), (447, 607), (500, 766), (597, 875), (678, 929)], (678, 929), -56)
+    mitten(s, 730, 970, 58, angle=0)
     return s
 
 

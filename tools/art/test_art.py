@@ -6,6 +6,7 @@ must line up with each other do.
 """
 
 import concurrent.futures
+import math
 import os
 import re
 import subprocess
@@ -216,6 +217,39 @@ class PlacementTest(unittest.TestCase):
         top = ys.min()
         self.assertLess(abs(top - tip_y), 8)
         self.assertLess(abs(xs[ys <= top + 4].mean() - tip_x), 12)
+
+    def test_santa_holds_the_lever_knob_through_the_pull(self):
+        # The selector's placements, y up. Santa has slid in by 0.8 of his width from -0.7, at 0.59 of
+        # the screen's height (1280 whatever the width); his arm is centred at its point in him and
+        # then hung by its top-left corner. The handle, re-anchored to its bottom middle without
+        # moving, has been raised by its height.
+        sw, sh = _frame("Selector2", "selector_santa")
+        aw, ah = _frame("Selector2", "selector_santa_arm")
+        hw, hh = _frame("Selector0", "handle")
+        bw, bh = _frame("Selector0", "background")
+        santa_x, santa_y = 0.1 * sw - sw / 2, 0.59 * 1280 - sh / 2     # his bottom-left corner
+        arm_x = santa_x + 0.8370622568093385 * sw - aw / 2
+        arm_y = santa_y + 0.3275426405559065 * sh + ah / 2
+        handle_x, handle_y = 0.5739583333333333 * bw, 0.026171875 * bh - hh / 2
+        # the knob is the handle's round top: its centre lies half its width below the top
+        a = _png[("Selector0", "handle")][..., 3]
+        top = int(np.nonzero(a.max(axis=1))[0].min())
+        knob_up = hh - top - (a[top:top + 90] > 0).sum(axis=1).max() / 2
+
+        def turn(x, y, deg):                                   # clockwise on screen
+            r = math.radians(deg)
+            return x * math.cos(r) + y * math.sin(r), -x * math.sin(r) + y * math.cos(r)
+
+        arm = _png[("Selector2", "selector_santa_arm")]
+        for f in (0.0, 0.25, 0.5, 0.75, 1.0):                  # the handle turns -6 and sinks, the arm turns +6
+            kx, ky = turn(0, knob_up, -6 * f)
+            kx, ky = handle_x + kx, handle_y - 0.05 * hh * f + ky
+            lx, ly = turn(kx - arm_x, ky - arm_y, -(-2 + 6 * f))
+            x, y = int(round(lx)), int(round(-ly))
+            inside = 0 <= x < arm.shape[1] and 0 <= y < arm.shape[0]
+            px = arm[y, x] if inside else (0, 0, 0, 0)
+            self.assertGreater(px[3], 200, "the arm misses the knob at %.2f of the pull" % f)
+            self.assertGreater(int(px[1]) - int(px[0]), 15, "no mitten on the knob at %.2f of the pull" % f)
 
     def test_stars_leave_from_the_chimney_mouths(self):
         a = _png[("HomeScreen0", "factory_chimneys")][..., 3]
