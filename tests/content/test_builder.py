@@ -259,6 +259,25 @@ class ToyDescriptionTest(unittest.TestCase):
         self.assertAlmostEqual(tp["x"] * 960, 480 - 150 + 100, places=3)
         self.assertAlmostEqual(tp["y"] * 1280 + env.offset, env.belt_top + 300 - 150, places=3)
 
+    def test_a_stand_holds_up_the_first_task_bases_only(self):
+        t = small_toy()
+        t.stand("trestle", (0, 250, 50, 50), draw_box)
+        built = t.build()
+
+        def opaque(sheet, name, x, y):
+            return sheetpack.rasterise(built.sheets[sheet][name]).getpixel((x, y))[3] > 0
+
+        # the stand's middle, in canvas points
+        self.assertTrue(opaque("mini0", "mini_1_target1.png", 25, 275))
+        self.assertFalse(opaque("mini1", "mini_construct_final.png", 25, 275))
+        # the small toy starts with the base, at x 50 of the canvas scaled to the box
+        small = sheetpack.rasterise(built.sheets["mini1"]["mini_small.png"])
+        self.assertGreater(small.getchannel("A").getbbox()[0], 30)
+        with self.assertRaisesRegex(toygen.BuildError, "one base picture"):
+            t.steps = [Step([Area(["a", "b"]), Area(["top"])], spots={"a": (250, 900), "b": (400, 900),
+                                                                      "top": (700, 900)}, bases=[["base"]])]
+            t.build()
+
     def test_mistakes_in_a_description_are_reported(self):
         cases = [
             ("distinct parts in one unordered area", dict(steps=[Step([Area(["a", "top"])],

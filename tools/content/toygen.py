@@ -171,6 +171,7 @@ class Toy:
         self.shift = shift
         self.parts = {}
         self.order = []
+        self.stands = []
         self.base = []
         self.steps = []
         self.first = []
@@ -189,6 +190,15 @@ class Toy:
         self.parts[name] = Part(name, box, draw, kind)
         self.order.append(name)
         return self.parts[name]
+
+    def stand(self, name, box, draw):
+        """Something the first task's base rests on until the toy's own wheels or legs come (a trestle,
+        a cradle). It is drawn behind the base in every base picture of that task and is no part: the
+        child never places it, and the second and fourth tasks, which start with the wheels or legs
+        on, never show it."""
+        if name in self.parts or any(s.name == name for s in self.stands):
+            raise ValueError("%s: %s described twice" % (self.name, name))
+        self.stands.append(Part(name, box, draw))
 
     def character(self, name, box, draw, z=0):
         self.characters.append(Character(name, box, draw, z))
@@ -277,7 +287,7 @@ class Builder:
 
     def run(self):
         t = self.t
-        for p in t.parts.values():
+        for p in list(t.parts.values()) + t.stands:
             if p.x < 0 or p.y < 0 or p.x + p.w > t.w or p.y + p.h > t.h:
                 self.fail("part %s reaches outside the toy's %dx%d canvas" % (p.name, t.w, t.h))
         for c in t.characters:
@@ -294,6 +304,10 @@ class Builder:
         def layers(entries):
             return [(self.part(nm), Look(fin, flags)) for nm, fin in entries]
 
+        def base_layers(entries):
+            # the stand first, so the base rests on it
+            return [(s, Look(False, flags)) for s in t.stands] + layers(entries)
+
         for si, step in enumerate(t.steps, start=1):
             prefix = "%s_%d_" % (t.name, si)
             cfg = {}
@@ -301,6 +315,8 @@ class Builder:
             if step.bases:
                 if step.change_target:
                     self.fail("step %d: a step with several base pictures cannot change its base" % si)
+                if t.stands:
+                    self.fail("step %d: a toy on a stand has one base picture a step" % si)
                 groups = step.bases
             else:
                 groups = [None]
@@ -311,7 +327,8 @@ class Builder:
                 else:
                     entries = [e for e in table if e[0] in grp]
                     box = self.union([self.part(n) for n in grp])
-                sheet0[prefix + "target%d.png" % bi] = self.compose(layers(entries), box[2], box[3], box[0], box[1])
+                sheet0[prefix + "target%d.png" % bi] = self.compose(base_layers(entries), box[2], box[3],
+                                                                    box[0], box[1])
                 cx, cy = self.bg(box[0] + box[2] / 2.0, box[1] + box[3] / 2.0)
                 bases.append(pos(self.env, cx, cy))
             cfg["base_position"] = bases
@@ -385,7 +402,7 @@ class Builder:
             if step.change_target:
                 cfg["change_target"] = 1
                 flags.add(step.change_target)
-                sheet0[prefix + "target2.png"] = self.compose(layers(table), t.w, t.h)
+                sheet0[prefix + "target2.png"] = self.compose(base_layers(table), t.w, t.h)
             steps_cfg.append(cfg)
 
         spares = {nm for s in t.steps for nm in s.spare}
