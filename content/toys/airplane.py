@@ -2,8 +2,8 @@
 propeller at the nose. A fox pilot with goggles sits in the cockpit."""
 
 from toygen import Area, Delivery, Step, Toy
-from toykit import (BLUE, DUSK, GOLD, LIGHT, NIGHT, ORANGE, OUTLINE, RED, SNOW, SNOW_SHADE, WARM_RED, WOOD_DARK,
-                    YELLOW, circle, ellipse, face, poly, rrect, shade, smooth, tint)
+from toykit import (BLUE, DUSK, GOLD, LIGHT, NIGHT, ORANGE, OUTLINE, RED, SNOW, SNOW_SHADE, WARM_RED, WOOD,
+                    WOOD_DARK, YELLOW, circle, ellipse, face, poly, rrect, shade, smooth, tint)
 
 TOY = Toy("airplane", size=(600, 400), ground=396)
 
@@ -54,6 +54,24 @@ def propeller(a, look, w, h):
     a.flat(circle(cx + 34, cy - 10, 8), tint(RED, 0.6), outline=None)
 
 
+def trestle(saddle_l, saddle_r, beam_y):
+    """A wooden sawhorse for a stand box: a saddle block whose top (saddle_l, saddle_r, box y at its two
+    ends) tucks in behind the body's sloping underside, a beam at beam_y and two splayed legs."""
+    def draw(a, look, w, h):
+        cx = w / 2.0
+        foot = h - 6
+        for side in (-1, 1):
+            top, bottom = cx + side * 16, cx + side * (w / 2.0 - 16)
+            a.blob(poly([(top - 10, beam_y + 12), (top + 10, beam_y + 12), (bottom + 11, foot), (bottom - 11, foot)]),
+                   WOOD, True, True, rim=5)
+        brace_y = beam_y + (foot - beam_y) * 0.5
+        a.blob(rrect(cx - w * 0.34, brace_y, w * 0.68, 16, 6), WOOD_DARK, True, True, rim=4)
+        a.blob(poly([(8, saddle_l), (w - 8, saddle_r), (w - 8, beam_y + 6), (8, beam_y + 6)]), WOOD_DARK, True, True,
+               rim=5)
+        a.blob(rrect(4, beam_y, w - 8, 24, 8), WOOD, True, True, rim=6)
+    return draw
+
+
 def fox(a, w, h):
     cx = w / 2.0
     fur = ORANGE
@@ -80,6 +98,11 @@ TOY.part("tail", (0, 20, 150, 170), tail)
 TOY.part("wheel_l", (170, 262, 100, 134), wheel, kind="wheel")
 TOY.part("wheel_r", (340, 262, 100, 134), wheel, kind="wheel")
 TOY.part("propeller", (500, 98, 100, 204), propeller)
+
+# In the first task the body comes before its wheels: it rests on two trestles, one under the tail
+# and one under the nose, clear of where the wheels and the propeller land.
+TOY.stand("trestle_tail", (66, 226, 110, 170), trestle(4, 36, 42))
+TOY.stand("trestle_nose", (430, 210, 82, 186), trestle(56, 6, 62))
 
 TOY.base = ["fuselage"]
 TOY.steps = [
