@@ -9,7 +9,29 @@ from toykit import (BLUE, DUSK, GOLD, LIGHT, NIGHT, ORANGE, OUTLINE, RED, SNOW, 
 TOY = Toy("space", size=(500, 660), ground=656)
 
 
+# The body stands on two landing legs from the start, so it never floats before its nozzle comes;
+# they splay out from under it, clear of where the nozzle lands. The body's own box is wider and
+# reaches the ground to hold them.
+BODY_W, BODY_H = 200, 370
+LEG_OUT = 60
+
+
+def leg(a, top, bottom, foot_y):
+    (tx, ty), (bx, by) = top, bottom
+    a.blob(poly([(tx - 12, ty), (tx + 12, ty), (bx + 11, by), (bx - 11, by)]), tint(DUSK, 0.35), True, True, rim=5)
+    a.blob(rrect(bx - 32, foot_y, 64, 18, 8), NIGHT, tint(NIGHT, 0.35), True, rim=5)
+
+
 def body(a, look, w, h):
+    foot_y = h - 24
+    leg(a, (86, 348), (36, 460), foot_y)
+    leg(a, (w - 86, 348), (w - 36, 460), foot_y)
+    a.group_start("translate(%d,0)" % LEG_OUT)
+    rocket(a, BODY_W, BODY_H)
+    a.group_end()
+
+
+def rocket(a, w, h):
     shape = smooth([(w * 0.18, 10), (w * 0.82, 10), (w - 6, h * 0.45), (w - 14, h - 10), (14, h - 10),
                     (6, h * 0.45)], tension=0.6)
     a.blob(shape, SNOW, True, SNOW_SHADE, rim=12)
@@ -77,7 +99,7 @@ def cat(a, w, h):
     a.flat(ellipse(cx - 18, 22, 10, 6), SNOW, outline=None, opacity=0.9)
 
 
-TOY.part("body", (150, 180, 200, 370), body)
+TOY.part("body", (150 - LEG_OUT, 180, BODY_W + 2 * LEG_OUT, 476), body)
 TOY.part("nose", (150, 40, 200, 160), nose)
 TOY.part("window", (190, 236, 120, 120), window)
 TOY.part("fin_l", (20, 380, 150, 230), fin)

@@ -15,6 +15,7 @@ import numpy as np  # noqa: E402
 
 import review  # noqa: E402
 import toyconfig  # noqa: E402
+import toygen  # noqa: E402
 from toyconfig import num  # noqa: E402
 
 RES = os.environ.get("GAME_RESOURCES_DIR", "")
@@ -93,6 +94,22 @@ class BuiltToysTest(unittest.TestCase):
                             self.assertGreater(share, 0.9, "%s does not match %s" % (part, whole))
                         k += 1
                 self.assertGreater(k, 0)
+
+    def test_every_base_stands_on_the_belt(self):
+        # what rides in on the belt or starts the second task touches the belt's top, not hovering over it
+        belt = toygen.Env(SRC).belt_top
+        for lv, cfg in self.cfg.items():
+            t2 = cfg["task2"]
+            pictures = [("%s_%d_target1.png" % (lv, si), step["base_position"][0])
+                        for si, step in enumerate(cfg["task1"], start=1)]
+            pictures += [("%s_construct_1.png" % lv, t2["items"][0]), ("%s_construct_final.png" % lv, t2["final"])]
+            for name, at in pictures:
+                with self.subTest(name):
+                    a = self.alpha(name)[..., 3]
+                    last = np.nonzero((a > 128).any(axis=1))[0][-1]
+                    bottom = self.geo.point(at)[1] + a.shape[0] / 2.0 - (last + 1)
+                    gap = bottom - belt
+                    self.assertTrue(-2 <= gap <= 6, "%s ends %.0f points above the belt" % (name, gap))
 
     def test_second_task_parts_make_up_the_finished_toy(self):
         for lv, cfg in self.cfg.items():
