@@ -192,7 +192,7 @@ void Loading::loadWebResources() {
 
 void Loading::downloadImage(int number) {
     const std::string url = Utils::messageURL(number);
-    const std::string fileName = formatString("msg%d.png", number);
+    const std::string fileName = formatString(kMessageFileFormat, number);
     ImageDownloadHelper::downloadImage(url.c_str(), fileName.c_str());
 }
 

@@ -2,6 +2,7 @@
 // logo's timeline, the preloads and the song, the launch counters around the decision at 5.6 s, the
 // message picture on time, late, refused or broken, its fit on phone and tablet, touches, the next
 // scene made once, and what the screen leaves behind. The fetcher's header check on its own last.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
