@@ -1,10 +1,12 @@
 cmake_policy(VERSION 3.22)
-# Review pictures of task 1: every toy played by task1_player at each size, and the program's
-# screenshots of the moments the player marked (parts out, a held part, each landing, the finished
-# toy, Santa) written to ${OUT}/<toy>-<size>/. The replay with screenshots must still be the same
-# session, so drawing never changes play.
+# Review pictures of a toy's tasks: every toy played by toy_player at each size, and the program's
+# screenshots of the moments the player marked (task 1's parts, landings and Santa; task 2's arms and
+# arrows, each landing, the finished toy with its characters, the vertical arm and the box riding in;
+# task 4's small toy going into the box, the lid, each turn's choices and the present after each,
+# the belt and Santa with the present; the screen after) written to ${OUT}/<toy>-<size>/. The replay
+# with screenshots must still be the same session, so drawing never changes play.
 #   -DPLAYER= -DPROGRAM= -DRESOURCES= -DOUT= [-DLEVELS=a,b] [-DSIZES=720x1280,960x1280] [-DSEED=1]
-include(${CMAKE_CURRENT_LIST_DIR}/task1_common.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/toy_common.cmake)
 if(NOT DEFINED LEVELS)
   set(LEVELS balloon,castle,airplane,space,train,robot,dino,boat)
 endif()
@@ -20,7 +22,7 @@ string(REPLACE "," ";" SIZES "${SIZES}")
 foreach(LEVEL IN LISTS LEVELS)
   foreach(SIZE IN LISTS SIZES)
     set(WORK ${OUT}/${LEVEL}-${SIZE})
-    task1_play()
+    toy_play()
     file(STRINGS ${WORK}/touches.txt marks REGEX "^# shot ")
     set(shots)
     set(n 10)
@@ -29,8 +31,8 @@ foreach(LEVEL IN LISTS LEVELS)
       list(APPEND shots --screenshot ${CMAKE_MATCH_1}:${WORK}/${n}-${CMAKE_MATCH_2}.png)
       math(EXPR n "${n} + 1")
     endforeach()
-    task1_replay(${shots})
-    task1_expect_same_session()
+    toy_replay(${shots})
+    toy_expect_same_session()
     message(STATUS "${LEVEL} ${SIZE}: ${WORK}")
   endforeach()
 endforeach()

@@ -1,8 +1,8 @@
-# Shared by the task-1 play test and the review pictures: the player's script and the program's run.
+# Shared by the toy play test and the review pictures: the player's script and the program's run.
 #   PLAYER, PROGRAM, RESOURCES, WORK, LEVEL, SEED, SIZE must be set.
 
-# Lets task1_player play the toy; writes ${WORK}/touches.txt and the player's own ${WORK}/player.jsonl.
-function(task1_play)
+# Lets toy_player play the toy from task 1; writes ${WORK}/touches.txt and its own ${WORK}/player.jsonl.
+function(toy_play)
   file(REMOVE_RECURSE ${WORK})
   file(MAKE_DIRECTORY ${WORK}/player-data ${WORK}/program-data)
   execute_process(COMMAND ${PLAYER} --level ${LEVEL} --seed ${SEED} --size ${SIZE} --resources ${RESOURCES}
@@ -13,18 +13,22 @@ function(task1_play)
   endif()
 endfunction()
 
-# The value of a "# NAME value" header line of the script.
-function(task1_header name out)
+# The value of a "# NAME value" header line of the script (a number, or words with `TEXT`).
+function(toy_header name out)
   file(STRINGS ${WORK}/touches.txt line REGEX "^# ${name} " LIMIT_COUNT 1)
-  if(NOT line MATCHES "^# ${name} ([0-9.]+)$")
+  set(value "[0-9.]+")
+  if(ARGV2 STREQUAL "TEXT")
+    set(value ".+")
+  endif()
+  if(NOT line MATCHES "^# ${name} (${value})$")
     message(FATAL_ERROR "${WORK}/touches.txt: no '# ${name}' line")
   endif()
-  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
 # Runs the program on the script with the same seed and size; writes ${WORK}/program.jsonl.
-function(task1_replay)
-  task1_header(quit-at quit)
+function(toy_replay)
+  toy_header(quit-at quit)
   execute_process(COMMAND ${PROGRAM} --headless --seed ${SEED} --size ${SIZE} --level ${LEVEL} --resources ${RESOURCES}
                           --data-dir ${WORK}/program-data --event-log ${WORK}/program.jsonl
                           --touch-script ${WORK}/touches.txt --quit-at ${quit} ${ARGN}
@@ -34,16 +38,17 @@ function(task1_replay)
   endif()
 endfunction()
 
-# The lines of an event log that say what the game did (no engine log lines), up to the completion.
-function(task1_game_lines log out)
-  file(STRINGS ${log} lines)
+# The lines of an event log that say what the game did (no engine log lines), up to the screen that
+# came after the wrapping task.
+function(toy_game_lines log out)
+  file(STRINGS ${log} lines REGEX "\"type\":\"(scene|sound|music|analytics|touch)\"")
   set(kept)
+  set(wrapped FALSE)
   foreach(line IN LISTS lines)
-    if(line MATCHES "\"type\":\"log\"")
-      continue()
-    endif()
     list(APPEND kept "${line}")
-    if(line MATCHES "\"event\":\"GAME_TASK1_COMPLETED\"")
+    if(line MATCHES "\"event\":\"GAME_TASK4_COMPLETED\"")
+      set(wrapped TRUE)
+    elseif(wrapped AND line MATCHES "\"type\":\"scene\"")
       break()
     endif()
   endforeach()
@@ -51,26 +56,28 @@ function(task1_game_lines log out)
 endfunction()
 
 # Fails when the program's run is not the session the player played.
-function(task1_expect_same_session)
-  task1_game_lines(${WORK}/player.jsonl played)
-  task1_game_lines(${WORK}/program.jsonl replayed)
+function(toy_expect_same_session)
+  toy_game_lines(${WORK}/player.jsonl played)
+  toy_game_lines(${WORK}/program.jsonl replayed)
+  string(JOIN "\n" a ${played})
+  string(JOIN "\n" b ${replayed})
+  if(a STREQUAL b)
+    return()
+  endif()
   list(LENGTH played n)
   list(LENGTH replayed m)
-  set(common ${n})
-  if(m LESS n)
-    set(common ${m})
-  endif()
   set(i 0)
-  while(i LESS common)
-    list(GET played ${i} a)
-    list(GET replayed ${i} b)
-    if(NOT a STREQUAL b)
+  foreach(line IN LISTS played)
+    if(i EQUAL m)
+      break()
+    endif()
+    list(GET replayed ${i} other)
+    if(NOT line STREQUAL other)
       message(FATAL_ERROR "${LEVEL} ${SIZE}: the replay went another way than the player's session:\n"
-                          "  played:   ${a}\n  replayed: ${b}\n(${WORK}/player.jsonl, ${WORK}/program.jsonl)")
+                          "  played:   ${line}\n  replayed: ${other}\n(${WORK}/player.jsonl, ${WORK}/program.jsonl)")
     endif()
     math(EXPR i "${i} + 1")
-  endwhile()
-  if(NOT n EQUAL m)
-    message(FATAL_ERROR "${LEVEL} ${SIZE}: the replay has ${m} game lines up to the end, the session ${n}")
-  endif()
+  endforeach()
+  message(FATAL_ERROR "${LEVEL} ${SIZE}: the replay has ${m} game lines up to the screen after the wrapping, "
+                      "the session ${n} (${WORK}/player.jsonl, ${WORK}/program.jsonl)")
 endfunction()
