@@ -3,7 +3,8 @@
 #include "Scenes/GameAScene.h"
 #include "Scenes/GameBScene.h"
 #include "Scenes/GameDScene.h"
-#include "Scenes/Selector.h"
+#include "Scenes/Home.h"
+#include "Scenes/Loading.h"
 #include "Utils/FlurryWrapper.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
@@ -30,21 +31,29 @@ bool AppDelegate::applicationDidFinishLaunching() {
     initSearchResolutionOrder();
     Director* director = Director::getInstance();
     director->setAnimationInterval(1.0 / 60.0);
-    // Until the loading screen exists the shared sheets load here, at once, and the selector opens
-    // (or the toy the host names).
-    for (const char* sheet : kStartupSheets) {
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    }
     RefPtr<Scene> first;
     if (_startLevel.empty()) {
-        first = Selector::createScene();
-    } else if (_startTask == 2 || _startTask == 4) {
-        // The later tasks use the toy's sheets that task 1 loads.
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_startLevel + "0.plist");
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_startLevel + "1.plist");
-        first = _startTask == 2 ? GameBScene::createScene(_startLevel) : GameDScene::createScene(_startLevel);
+        // The loading screen shows the logo while the shared sheets load, then the home screen.
+        first = Loading::createScene();
+        if (auto* loading =
+                first ? dynamic_cast<Loading*>(first->getChildByTag(Loading::kLayerTag)) : nullptr) {
+            loading->setNextResourcesToLoad({kStartupSheets.begin(), kStartupSheets.end()});
+            loading->setNextSceneCallback([] { return Home::createScene(); });
+        }
     } else {
-        first = GameAScene::createScene(_startLevel);
+        // A toy named by the host starts at once (development and tests): its sheets load now.
+        for (const char* sheet : kStartupSheets) {
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        }
+        if (_startTask == 2 || _startTask == 4) {
+            // The later tasks use the toy's sheets that task 1 loads.
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_startLevel + "0.plist");
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_startLevel + "1.plist");
+            first =
+                _startTask == 2 ? GameBScene::createScene(_startLevel) : GameDScene::createScene(_startLevel);
+        } else {
+            first = GameAScene::createScene(_startLevel);
+        }
     }
     if (!first) {
         log("AppDelegate: the first screen could not be made");

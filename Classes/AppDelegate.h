@@ -24,7 +24,7 @@ public:
     // Restarts the frame loop and sound, then starts a new analytics session.
     void applicationWillEnterForeground() override;
 
-    // The toy whose task 1 starts the game at once (development and tests); none: the selector.
+    // The toy whose task 1 starts the game at once (development and tests); none: the loading screen.
     void setStartLevel(const std::string& levelName) { _startLevel = levelName; }
     // The task (1, 2 or 4) the start level begins with (development and reviews; 1 by default).
     void setStartTask(int task) { _startTask = task; }

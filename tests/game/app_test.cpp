@@ -2,7 +2,8 @@
 // the first screen), trips to the background and back, and a platform that reports a small screen.
 #include "GameTest.h"
 #include "Scenes/GameAScene.h"
-#include "Scenes/Selector.h"
+#include "Scenes/Home.h"
+#include "Scenes/Loading.h"
 #include "engine/Image.h"
 
 using namespace eng;
@@ -186,11 +187,20 @@ TEST_F(AppTest, SmallScreenEnlargesTheBackButton) {
 
 }  // namespace
 
-// Without a toy named, the game opens on the level selector.
-TEST_F(AppTest, WithoutALevelTheGameOpensOnTheSelector) {
+// Without a toy named, the game opens on the loading screen, which leads to the home screen.
+TEST_F(AppTest, WithoutALevelTheGameOpensOnTheLoadingScreen) {
     launch(720.f, &tablet(), "");
     Scene* s = Director::getInstance()->getRunningScene();
     ASSERT_NE(s, nullptr);
-    EXPECT_NE(dynamic_cast<Selector*>(s->getChildByTag(Selector::kLayerTag)), nullptr);
+    EXPECT_NE(dynamic_cast<Loading*>(s->getChildByTag(Loading::kLayerTag)), nullptr);
     EXPECT_EQ(task1(), nullptr);
+    // Both screens sit under the tag 100 of their scenes.
+    auto home = [] {
+        Scene* running = Director::getInstance()->getRunningScene();
+        return running ? dynamic_cast<Home*>(running->getChildByTag(Home::kLayerTag)) : nullptr;
+    };
+    for (int f = 0; f < 60 * 15 && !home(); ++f) {
+        ticks(1);
+    }
+    EXPECT_NE(home(), nullptr);
 }
