@@ -278,6 +278,15 @@ class ToyDescriptionTest(unittest.TestCase):
                                                                       "top": (700, 900)}, bases=[["base"]])]
             t.build()
 
+    def test_second_task_parts_behind_the_first_stay_in_front_of_the_background(self):
+        # the game adds them to the background, which hides a child below z 0
+        t = small_toy(deliveries=[Delivery(["a", "b"], arm=3, anchor=(0.5, 0.9), hang=(480, 1000), z=-2),
+                                  Delivery(["top"], arm=3, anchor=(0.5, 0.9), hang=(480, 1000), z=-1)])
+        items = plistlib.loads(t.build().config)["task2"]["items"]
+        self.assertEqual([it.get("z", 0) for it in items], [2, 0, 1])
+        self.assertEqual([it.get("z", 0) for it in plistlib.loads(small_toy().build().config)["task2"]["items"]],
+                         [0, 0])
+
     def test_mistakes_in_a_description_are_reported(self):
         cases = [
             ("distinct parts in one unordered area", dict(steps=[Step([Area(["a", "top"])],

@@ -206,6 +206,9 @@ class Checker:
                     self.r(w + "." + (b if a in it else a), "missing, so the other half of the pair is ignored")
             if "scale_rect" in it and is_number(it["scale_rect"]) and num(it["scale_rect"]) <= 0:
                 self.r(w + ".scale_rect", "must be positive")
+            # the parts are the background's children
+            if "z" in it and is_number(it["z"]) and num(it["z"]) < 0:
+                self.r(w + ".z", "%s lies below 0, behind the background, where the part cannot be seen" % it["z"])
         final = need_dict(self.r, t2, "final", "task2.")
         if final is not None:
             self.position(final, "task2.final")

@@ -485,6 +485,9 @@ class Builder:
         if sorted(seen) != sorted(final_look):
             self.fail("the second task's parts must be the toy's parts, each once")
         items = []
+        # The parts stand in the background, where a z below 0 would draw them behind its picture:
+        # the deliveries' z (below 0 for parts behind the first) are lifted so that the lowest is 0.
+        lift = -min([0] + [d.z for d in t.deliveries])
         for i, g in enumerate(groups, start=1):
             ps = [self.part(nm) for nm in g]
             box = self.union(ps)
@@ -497,6 +500,8 @@ class Builder:
                       (cx - box[2] / 2.0, cy - box[3] / 2.0, cx + box[2] / 2.0, cy + box[3] / 2.0))
             if i == 1:
                 item.update({"anchor_x": 0.5, "anchor_y": 0.5})
+                if lift:
+                    item["z"] = lift
                 items.append(item)
                 continue
             d = t.deliveries[i - 2]
@@ -509,8 +514,8 @@ class Builder:
             self.keep("task 2: %s where the arm brings it (%g, %g)" % (names, hx, hy),
                       (hx - box[2] / 2.0, hy - box[3] / 2.0, hx + box[2] / 2.0, hy + box[3] / 2.0))
             item["arm_x"], item["arm_y"] = r6(ax), r6(ay)
-            if d.z:
-                item["z"] = d.z
+            if d.z + lift:
+                item["z"] = d.z + lift
             if d.arrows:
                 (sx, sy), (ex, ey) = d.arrows
                 for what, (px, py) in (("start", (sx, sy)), ("end", (ex, ey))):
