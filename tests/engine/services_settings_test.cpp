@@ -122,6 +122,18 @@ TEST_F(SettingsTest, DamagedFilesGiveDefaultsAreLoggedAndKeptAside) {
     }
 }
 
+// Something at the file's place that cannot be read as the file is kept, not written over.
+TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideNotWrittenOver) {
+    fs::create_directories(_file);
+    writeFile(_file + "/inside", "kept");
+    Settings s;
+    EXPECT_FALSE(s.open(_file));
+    EXPECT_TRUE(loggedContaining(_file, "settings"));
+    EXPECT_TRUE(s.setIntegerForKey("session_counter", 1));
+    EXPECT_EQ(readFile(_file + ".corrupt/inside"), "kept");
+    EXPECT_EQ(Settings(_file).getIntegerForKey("session_counter", 0), 1);
+}
+
 TEST_F(SettingsTest, ASecondCorruptionDoesNotOverwriteTheFirstOneKeptAside) {
     writeFile(_file, "first damage");
     Settings().open(_file);

@@ -165,7 +165,9 @@ bool Settings::open(const std::string& filePath) {
     }
     std::ifstream in(_path, std::ios::binary);
     if (!in) {
+        // Set aside like a damaged file: the next write must not replace what could not be read.
         log("settings: cannot read %s: %s; using defaults", _path.c_str(), std::strerror(errno));
+        setAside(_path);
         return false;
     }
     std::ostringstream buffer;
