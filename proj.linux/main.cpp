@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,6 +67,17 @@ void setUpServices(LaunchOptions& launch) {
     }
     if (launch.dataDir.empty()) {
         launch.dataDir = defaultDataDir();
+    }
+    // Asset names are resolved against the root and then read by their full path, so a relative
+    // root given on the command line is made absolute once here.
+    std::error_code ec;
+    const std::filesystem::path resources = std::filesystem::absolute(launch.resourceDir, ec);
+    if (!ec) {
+        launch.resourceDir = resources.string();
+    }
+    const std::filesystem::path data = std::filesystem::absolute(launch.dataDir, ec);
+    if (!ec) {
+        launch.dataDir = data.string();
     }
     if (launch.seeded) {
         seedRandom(launch.seed);
