@@ -111,8 +111,8 @@ TOY.first = ["hull", "porthole_l", "porthole_r"]
 TOY.deliveries = [
     Delivery(["cabin"], arm=1, anchor=(0.9, 0.6), hang=(640, 0)),
     Delivery(["sail"], arm=4, anchor=(0.12, 0.97), hang=(540, 920), z=-1),
-    Delivery(["lifebuoy"], arm=2, anchor=(0.1, 0.5), hang=(260, 0), scale_rect=1.4,
-             arrows=((200, 940), (240, 620))),
+    # from the right: a claw from the left would hide the small ring behind itself
+    Delivery(["lifebuoy"], arm=1, anchor=(0.9, 0.5), hang=(260, 0), scale_rect=1.4),
 ]
 TOY.character("penguin", (396, 306, 90, 124), penguin)
 TOY.character("gull", (246, 0, 80, 62), gull)
