@@ -547,7 +547,9 @@ void GameBScene::addEmptyPresent() {
     back->setPosition(b.width * 0.5015625f,
                       b.height * 0.310546875f + Conveyor::conveyorAbsoluteVerticalOffset);
     if (RefPtr<Sprite> front = Sprite::createWithSpriteFrameName("plain_box_front.png")) {
-        front->setPosition(front->getContentSize().width * 0.492f, front->getContentSize().height / 2);
+        // Centred on the back (by the back's size): the back's lower part is empty, and the front
+        // stands on the belt and meets the lid.
+        front->setPosition(back->getContentSize().width * 0.492f, back->getContentSize().height / 2);
         back->addChild(front, 11);
     }
     _conveyor->insertNode(

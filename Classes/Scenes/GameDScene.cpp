@@ -145,9 +145,10 @@ void GameDScene::addEmptyPresent() {
     if (!_boxFront) {
         _boxFront = Sprite::create();
     }
-    const Size fs = _boxFront->getContentSize();
+    // Where task 2 left it: centred on the back, by the back's size.
+    const Size bs = _boxBack->getContentSize();
     _boxFront->setPosition(_background->convertToNodeSpace(
-        _boxBack->convertToWorldSpace(Vec2(fs.width * 0.492f, fs.height / 2))));
+        _boxBack->convertToWorldSpace(Vec2(bs.width * 0.492f, bs.height / 2))));
     _background->addChild(_boxFront, 11);
     if (RefPtr<Conveyor> cover = Conveyor::create(1)) {
         cover->setPosition(b.width * 0.5f, cover->getContentSize().height * kConveyorRelativeYPosition);

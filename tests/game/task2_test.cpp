@@ -405,7 +405,7 @@ TEST_P(Task2WidthTest, TheEmptyBoxRidesInAndTheWrappingTaskTakesOver) {
     const Node* front = box->getChildren().front().get();
     EXPECT_EQ(front->getLocalZOrder(), 11);
     EXPECT_NEAR(front->getPosition().distance(
-                    Vec2(front->getContentSize().width * 0.492f, front->getContentSize().height / 2)),
+                    Vec2(box->getContentSize().width * 0.492f, box->getContentSize().height / 2)),
                 0.f, 0.01f);
 
     const Size bs = b->getBackground()->getContentSize();
