@@ -10,6 +10,20 @@ RefPtr<SuccessParticles> SuccessParticles::createWithTotalParticles(int n) {
     return p->initWithTotalParticles(n) ? p : nullptr;
 }
 
+RefPtr<SuccessParticles> SuccessParticles::createBurst(int n, float size, float speed, float duration) {
+    RefPtr<SuccessParticles> burst = createWithTotalParticles(n);
+    if (burst) {
+        burst->setAutoRemoveOnFinish(true);
+        burst->setStartColor(Color4F(207.f / 255.f, 206.f / 255.f, 211.f / 255.f, 1.f));
+        burst->setStartSize(size * 0.66f);
+        burst->setStartSizeVar(size * 0.25f);
+        burst->setEndSize(size);
+        burst->setSpeed(speed);
+        burst->setDuration(duration);
+    }
+    return burst;
+}
+
 bool SuccessParticles::initWithTotalParticles(int n) {
     if (!ParticleSystem::initWithTotalParticles(n)) {
         return false;

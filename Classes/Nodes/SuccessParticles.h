@@ -10,6 +10,9 @@ public:
     // when it cannot be made.
     static eng::RefPtr<SuccessParticles> createWithTotalParticles(int n);
     bool initWithTotalParticles(int n) override;
+    // The sparkle of a right drop: `n` silvery particles growing from 0.66 to 1 times `size` (start
+    // variance 0.25 size), flying at `speed` for `duration` seconds, removed once they have died.
+    static eng::RefPtr<SuccessParticles> createBurst(int n, float size, float speed, float duration);
 
 private:
     SuccessParticles() = default;

@@ -1,8 +1,10 @@
 #include "Scenes/BaseScene.h"
 
+#include "Nodes/Conveyor.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
+#include "engine/MenuItem.h"
 #include "engine/Transition.h"
 
 using namespace eng;
@@ -66,6 +68,47 @@ void BaseScene::replaceScene(RefPtr<Scene> scene, bool crossFade) {
 
 void BaseScene::playEffect(const std::string& fileName) {
     AudioEngine::getInstance()->playEffect(fileName.c_str(), false, 1.f, 0.f, 1.f);
+}
+
+Sprite* BaseScene::addWorkshop(Conveyor** conveyor) {
+    RefPtr<Sprite> background = Sprite::createWithSpriteFrameName("background.png");
+    if (!background) {
+        background = Sprite::create();
+        background->setContentSize(Utils::designResolution);
+    }
+    const Size screen = getContentSize();
+    background->setPosition(screen.width / 2, screen.height / 2);
+    addChild(background);
+    RefPtr<Conveyor> belt = Conveyor::create(1);
+    if (belt) {
+        belt->setPosition(background->getContentSize().width * 0.5f,
+                          belt->getContentSize().height * kConveyorRelativeYPosition);
+        background->addChild(belt);
+    }
+    if (conveyor) {
+        *conveyor = belt.get();
+    }
+    return background.get();
+}
+
+Menu* BaseScene::addBackButton(std::function<void()> onPress, int z, MenuItem** item) {
+    RefPtr<Sprite> normal = Sprite::createWithSpriteFrameName("back1.png");
+    RefPtr<Sprite> pressed = Sprite::createWithSpriteFrameName("back2.png");
+    if (!normal) {
+        return nullptr;
+    }
+    RefPtr<MenuItemSprite> button =
+        MenuItemSprite::create(normal, pressed, [onPress = std::move(onPress)](Ref*) { onPress(); });
+    button->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
+    button->setPosition(normal->getContentSize().width * 0.75f,
+                        Director::getInstance()->getWinSize().height * 0.95f);
+    if (item) {
+        *item = button.get();
+    }
+    RefPtr<Menu> menu = Menu::createWithItem(button);
+    menu->setPosition(Vec2::ZERO);
+    addChild(menu, z);
+    return menu.get();
 }
 
 RefPtr<Scene> BaseScene::wrapInScene(RefPtr<BaseScene> screen, int tag) {

@@ -3,11 +3,16 @@
 // node of the design size that is the screen's frame for play, scene switching and a one-line effect.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/EventDispatcher.h"
 #include "engine/Layer.h"
+#include "engine/Menu.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+class Conveyor;
 
 class BaseScene : public eng::Layer {
 public:
@@ -41,6 +46,13 @@ public:
 protected:
     BaseScene() = default;
     void createLayout();
+    // The workshop of the task screens: "background.png" centred on the screen (an empty node of the
+    // design size when the picture is missing) and a type-1 conveyor at its foot (none without its
+    // frame). Returns the background.
+    eng::Sprite* addWorkshop(Conveyor** conveyor);
+    // The back button ("back1.png", pressed "back2.png"), enlarged on small screens, near the top
+    // left, alone in a menu added at z-order `z`; nullptr without its picture. `item` gets the button.
+    eng::Menu* addBackButton(std::function<void()> onPress, int z, eng::MenuItem** item = nullptr);
     // Wraps a screen in a new scene.
     static eng::RefPtr<eng::Scene> wrapInScene(eng::RefPtr<BaseScene> screen,
                                                int tag = eng::Node::kInvalidTag);

@@ -74,37 +74,13 @@ bool GameBScene::handleInit(const std::string& levelName) {
 }
 
 void GameBScene::addBackgrounds() {
-    RefPtr<Sprite> background = Sprite::createWithSpriteFrameName("background.png");
-    if (!background) {
-        background = Sprite::create();
-        background->setContentSize(Utils::designResolution);
-    }
-    const Size screen = getContentSize();
-    background->setPosition(screen.width / 2, screen.height / 2);
-    _background = background.get();
-    addChild(background);
-    if (RefPtr<Conveyor> conveyor = Conveyor::create(1)) {
-        conveyor->setPosition(_background->getContentSize().width * 0.5f,
-                              conveyor->getContentSize().height * kConveyorRelativeYPosition);
-        _conveyor = conveyor.get();
-        _background->addChild(conveyor);
-    }
+    _background = addWorkshop(&_conveyor);
 }
 
 void GameBScene::addBackButton() {
-    RefPtr<Sprite> normal = Sprite::createWithSpriteFrameName("back1.png");
-    RefPtr<Sprite> pressed = Sprite::createWithSpriteFrameName("back2.png");
-    if (!normal) {
-        return;
-    }
-    RefPtr<MenuItemSprite> item = MenuItemSprite::create(normal, pressed, [this](Ref*) { backPressed(); });
-    item->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
-    item->setPosition(normal->getContentSize().width * 0.75f,
-                      Director::getInstance()->getWinSize().height * 0.95f);
-    _backButton = item.get();
-    RefPtr<Menu> menu = Menu::createWithItem(item);
-    menu->setPosition(Vec2::ZERO);
-    addChild(menu, 10);
+    MenuItem* item = nullptr;
+    BaseScene::addBackButton([this] { backPressed(); }, 10, &item);
+    _backButton = item;
 }
 
 void GameBScene::setupHand() {
@@ -521,18 +497,10 @@ void GameBScene::showFinalItem() {
 }
 
 void GameBScene::sparkle(Node* parent, const Vec2& at) {
-    RefPtr<SuccessParticles> burst = SuccessParticles::createWithTotalParticles(25);
+    RefPtr<SuccessParticles> burst = SuccessParticles::createBurst(25, 44.f, 200.f, 1.f);
     if (!burst) {
         return;
     }
-    const float s = 44.f;
-    burst->setAutoRemoveOnFinish(true);
-    burst->setStartColor(Color4F(207.f / 255.f, 206.f / 255.f, 211.f / 255.f, 1.f));
-    burst->setStartSize(s * 0.66f);
-    burst->setStartSizeVar(s * 0.25f);
-    burst->setEndSize(s);
-    burst->setSpeed(200.f);
-    burst->setDuration(1.f);
     burst->setPosition(at);
     parent->addChild(burst);
 }

@@ -98,37 +98,11 @@ bool GameDScene::handleInit(const std::string& levelName) {
 }
 
 void GameDScene::addBackgrounds() {
-    RefPtr<Sprite> background = Sprite::createWithSpriteFrameName("background.png");
-    if (!background) {
-        background = Sprite::create();
-        background->setContentSize(Utils::designResolution);
-    }
-    const Size screen = getContentSize();
-    background->setPosition(screen.width / 2, screen.height / 2);
-    _background = background.get();
-    addChild(background);
-    if (RefPtr<Conveyor> conveyor = Conveyor::create(1)) {
-        conveyor->setPosition(_background->getContentSize().width * 0.5f,
-                              conveyor->getContentSize().height * kConveyorRelativeYPosition);
-        _conveyor = conveyor.get();
-        _background->addChild(conveyor);
-    }
+    _background = addWorkshop(&_conveyor);
 }
 
 void GameDScene::addBackButton() {
-    RefPtr<Sprite> normal = Sprite::createWithSpriteFrameName("back1.png");
-    RefPtr<Sprite> pressed = Sprite::createWithSpriteFrameName("back2.png");
-    if (!normal) {
-        return;
-    }
-    RefPtr<MenuItemSprite> item = MenuItemSprite::create(normal, pressed, [this](Ref*) { backPressed(); });
-    item->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
-    item->setPosition(normal->getContentSize().width * 0.75f,
-                      Director::getInstance()->getWinSize().height * 0.95f);
-    RefPtr<Menu> menu = Menu::createWithItem(item);
-    menu->setPosition(Vec2::ZERO);
-    _backMenu = menu.get();
-    addChild(menu, 2);
+    _backMenu = BaseScene::addBackButton([this] { backPressed(); }, 2);
 }
 
 void GameDScene::addEmptyPresent() {
@@ -474,18 +448,11 @@ void GameDScene::shakePresent() {
 }
 
 void GameDScene::runSuccessParticles(GameObject* item) {
-    RefPtr<SuccessParticles> burst = SuccessParticles::createWithTotalParticles(20);
+    RefPtr<SuccessParticles> burst = SuccessParticles::createBurst(20, _particleSize, 100.f, 0.5f);
     Node* parent = item->getParent();
     if (!burst || !parent) {
         return;
     }
-    burst->setAutoRemoveOnFinish(true);
-    burst->setStartColor(Color4F(207.f / 255.f, 206.f / 255.f, 211.f / 255.f, 1.f));
-    burst->setStartSize(_particleSize * 0.66f);
-    burst->setStartSizeVar(_particleSize * 0.25f);
-    burst->setEndSize(_particleSize);
-    burst->setSpeed(100.f);
-    burst->setDuration(0.5f);
     burst->setPosition(item->getPosition());
     parent->addChild(burst, 20);
 }
