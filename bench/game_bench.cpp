@@ -17,6 +17,7 @@
 
 #include "AllocationCount.h"
 #include "AppDelegate.h"
+#include "CopyingQueue.h"
 #include "Nodes/Conveyor.h"
 #include "Nodes/GameObject.h"
 #include "Nodes/SuccessParticles.h"
@@ -32,56 +33,15 @@
 #include "engine/Scene.h"
 #include "engine/SoundPlayer.h"
 #include "engine/SpriteFrameCache.h"
+#include "game/ProgramSetup.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr float kStep = 1.f / 60;
-
-// Copies every vertex it is given into one buffer and counts quads and batches; a batch is a run of
-// quads with the same texture and blending, as the SDL renderer groups them into one call.
-struct CopyingQueue : RenderQueue {
-    std::vector<Vertex> vertices;
-    const Texture2D* texture = nullptr;
-    BlendMode blend = BlendMode::Normal;
-    int quads = 0;
-    int batches = 0;
-
-    void beginFrame() {
-        vertices.clear();
-        quads = 0;
-        batches = 0;
-    }
-    void submitQuads(const Texture2D* t, BlendMode b, const Vertex* v, int n) override {
-        if (quads == 0 || t != texture || b != blend) {
-            ++batches;
-            texture = t;
-            blend = b;
-        }
-        vertices.insert(vertices.end(), v, v + 4 * n);
-        quads += n;
-    }
-};
-
-// What the program sets up before its first screen, with a seeded random source.
-void setUpLikeTheProgram() {
-    Director* d = Director::getInstance();
-    d->reset();
-    d->setAnimationInterval(kStep);
-    d->setFrameSize(Size(960.f, 1280.f));
-    d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
-    FileUtils::getInstance()->setResourceRoot(GAME_RESOURCES_DIR);
-    FileUtils::getInstance()->setSearchResolutionsOrder({"sd"});
-    Utils::designResolution = Size(960.f, 1280.f);
-    Utils::isSmallScreen = false;
-    for (const char* sheet : AppDelegate::kStartupSheets) {
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    }
-    SoundPlayer::getInstance()->reset();
-    AudioEngine::getInstance()->reset();
-    seedRandom(1);
-}
+using bench::CopyingQueue;
+using fixtures::kStep;
+using fixtures::setUpLikeTheProgram;
 
 SuccessParticles* findSparkles(Node* node) {
     if (auto* p = dynamic_cast<SuccessParticles*>(node)) {

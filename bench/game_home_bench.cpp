@@ -25,12 +25,13 @@
 #include "engine/Scene.h"
 #include "engine/SoundPlayer.h"
 #include "engine/SpriteFrameCache.h"
+#include "game/ProgramSetup.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr float kStep = 1.f / 60;
+using fixtures::kStep;
 // Long enough for the factory's snow (no warm-up) to reach its steady state: lives of 45 +- 15 s.
 constexpr int kSettleFrames = 60 * 60;
 
@@ -47,21 +48,8 @@ int liveParticles(const Node* node) {
 
 // The home screen as it stands after the selector's back button, a minute after it opened.
 Home* startHome() {
+    fixtures::setUpLikeTheProgram();
     Director* d = Director::getInstance();
-    d->reset();
-    d->setAnimationInterval(kStep);
-    d->setFrameSize(Size(960.f, 1280.f));
-    d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
-    FileUtils::getInstance()->setResourceRoot(GAME_RESOURCES_DIR);
-    FileUtils::getInstance()->setSearchResolutionsOrder({"sd"});
-    Utils::designResolution = Size(960.f, 1280.f);
-    Utils::isSmallScreen = false;
-    for (const char* sheet : AppDelegate::kStartupSheets) {
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    }
-    SoundPlayer::getInstance()->reset();
-    AudioEngine::getInstance()->reset();
-    seedRandom(1);
     RefPtr<Scene> scene = Home::createScene();
     auto* home = scene ? dynamic_cast<Home*>(scene->getChildByTag(Home::kLayerTag)) : nullptr;
     if (!home) {

@@ -22,6 +22,7 @@
 #include "engine/Scene.h"
 #include "engine/SoundPlayer.h"
 #include "engine/SpriteFrameCache.h"
+#include "game/ProgramSetup.h"
 
 // Keeps every analytics call for the test to read.
 class RecordingAnalytics : public AnalyticsClient {
@@ -55,23 +56,10 @@ public:
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director* d = eng::Director::getInstance();
-        d->reset();
-        d->setFrameSize(eng::Size(frameWidth(), 1280.f));
-        d->setDesignResolutionSize(960.f, 1280.f, eng::ResolutionPolicy::FixedHeight);
-        eng::FileUtils::getInstance()->setResourceRoot(GAME_RESOURCES_DIR);
-        eng::FileUtils::getInstance()->setSearchResolutionsOrder({"sd"});
-        Utils::designResolution = eng::Size(960.f, 1280.f);
-        Utils::isSmallScreen = false;
-        for (const char* sheet : AppDelegate::kStartupSheets) {
-            eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-        }
-        eng::SoundPlayer::getInstance()->reset();
-        AudioEngine::getInstance()->reset();
+        fixtures::setUpLikeTheProgram(frameWidth());
         auto a = std::make_unique<RecordingAnalytics>();
         analytics = a.get();
         FlurryWrapper::setClient(std::move(a));
-        eng::seedRandom(1);
         logSink = eng::addLogSink([this](const std::string& line) { logLines.push_back(line); });
         eng::setLogToStderr(false);
     }
@@ -101,7 +89,8 @@ protected:
     static int effectsPlayed(const std::string& file) {
         int n = 0;
         for (const auto& c : sound()->callsOf("playEffect")) {
-            n += c.path.size() >= file.size() && c.path.compare(c.path.size() - file.size(), file.size(), file) == 0;
+            n += c.path.size() >= file.size() &&
+                 c.path.compare(c.path.size() - file.size(), file.size(), file) == 0;
         }
         return n;
     }
