@@ -115,7 +115,8 @@ TOY.steps = [
 
 TOY.first = ["fuselage", "wheel_l", "wheel_r"]
 TOY.deliveries = [
-    Delivery(["wing"], arm=2, anchor=(0.08, 0.5), hang=(320, 0)),
+    # from above, right over its place, held at its top clear of the claw
+    Delivery(["wing"], arm=3, anchor=(0.5, 0.88), hang=(465, 1000)),
     Delivery(["tail"], arm=3, anchor=(0.45, 0.92), hang=(260, 1020)),
     Delivery(["propeller"], arm=1, anchor=(0.9, 0.5), hang=(700, 0)),
 ]

@@ -122,7 +122,8 @@ TOY.steps = [
 
 TOY.first = ["wall", "door"]
 TOY.deliveries = [
-    Delivery(["tower_l"], arm=2, anchor=(0.12, 0.8), hang=(300, 0)),
+    # both towers from the right: a claw from the left would hide the top of the tower
+    Delivery(["tower_l"], arm=1, anchor=(0.88, 0.8), hang=(300, 0)),
     Delivery(["tower_r"], arm=1, anchor=(0.88, 0.8), hang=(660, 0)),
     Delivery(["keep"], arm=4, anchor=(0.5, 0.92), hang=(480, 1000), z=-1),
     Delivery(["roof_l"], arm=3, anchor=(0.5, 0.9), hang=(260, 1060)),

@@ -91,7 +91,8 @@ TOY.steps = [
 TOY.first = ["body"]
 TOY.deliveries = [
     Delivery(["head"], arm=1, anchor=(0.9, 0.7), hang=(640, 0), z=-1),
-    Delivery(["tail"], arm=2, anchor=(0.1, 0.6), hang=(280, 0), z=-1),
+    # from the right, held at its root: a claw from the left would hide it
+    Delivery(["tail"], arm=1, anchor=(0.9, 0.6), hang=(280, 0), z=-1),
     Delivery(["plate_1", "plate_2", "plate_3"], arm=3, anchor=(0.5, 0.9), hang=(480, 1000), z=-2,
              arrows=((480, 900), (480, 720))),
 ]

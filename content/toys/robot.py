@@ -86,7 +86,8 @@ TOY.deliveries = [
     Delivery(["head"], arm=3, anchor=(0.5, 0.92), hang=(480, 1000)),
     Delivery(["antenna"], arm=4, anchor=(0.5, 0.85), hang=(600, 1040), scale_rect=1.5,
              arrows=((600, 900), (480, 760))),
-    Delivery(["arm_l"], arm=2, anchor=(0.12, 0.85), hang=(260, 0), z=-1),
+    # from the left, held at the shoulder: the claw faces away from it, so it hangs clear beside it
+    Delivery(["arm_l"], arm=2, anchor=(0.9, 0.9), hang=(290, 0), z=-1),
     Delivery(["arm_r"], arm=1, anchor=(0.88, 0.85), hang=(700, 0), z=-1),
 ]
 TOY.grab = (0.5, 0.9)

@@ -118,7 +118,8 @@ TOY.steps = [
 TOY.first = ["body", "window"]
 TOY.deliveries = [
     Delivery(["nose"], arm=4, anchor=(0.5, 0.88), hang=(480, 1020)),
-    Delivery(["fin_l"], arm=2, anchor=(0.1, 0.6), hang=(260, 0), z=-1),
+    # both fins from the right: a claw from the left would hide the fin behind itself
+    Delivery(["fin_l"], arm=1, anchor=(0.9, 0.6), hang=(300, 0), z=-1),
     Delivery(["fin_r"], arm=1, anchor=(0.9, 0.6), hang=(700, 0), z=-1),
     Delivery(["nozzle"], arm=3, anchor=(0.5, 0.9), hang=(480, 980), z=-1, arrows=((480, 880), (480, 300))),
 ]

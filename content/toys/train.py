@@ -124,7 +124,8 @@ TOY.steps = [
 
 TOY.first = ["loco", "wheel_3", "wheel_4"]
 TOY.deliveries = [
-    Delivery(["wagon", "wheel_1", "wheel_2"], arm=2, anchor=(0.08, 0.6), hang=(260, 0)),
+    # from above, held at its roof: a claw from the left would hide its front
+    Delivery(["wagon", "wheel_1", "wheel_2"], arm=3, anchor=(0.5, 0.92), hang=(305, 1000)),
     Delivery(["chimney"], arm=3, anchor=(0.5, 0.9), hang=(720, 1000)),
     Delivery(["roof"], arm=4, anchor=(0.5, 0.88), hang=(440, 1000), arrows=((440, 900), (440, 600))),
     Delivery(["tree"], arm=1, anchor=(0.9, 0.7), hang=(300, 0), z=-1),

@@ -318,6 +318,9 @@ class ToyDescriptionTest(unittest.TestCase):
              "arrows' start for a, b, top"),
             ("the arm stopping off a phone", dict(deliveries=[Delivery(["a", "b", "top"], 1, (0.9, 0.5), (800, 0))]),
              r"a, b, top where the arm brings it \(800, 640\) reaches x 700\.\.900"),
+            # the arm from the left grips by the claw's left edge too, so its claw lies over the part
+            ("a part behind the claw", dict(deliveries=[Delivery(["a", "b", "top"], 2, (0.1, 0.5), (300, 0))]),
+             "the claw of arm 2 would hide 65% of a, b, top"),
             ("a toy wider than a phone shows", dict(w=760), "the finished toy reaches x 100..860"),
             ("parts lying on each other", dict(steps=[Step([Area(["a", "b"]), Area(["top"])],
                                                           spots={"a": (250, 900), "b": (330, 950), "top": (700, 900)})]),

@@ -26,6 +26,8 @@ BG_W, BG_H = 960, 1280
 PHONE_X0 = (BG_W - BG_H * 9 / 16.0) / 2.0
 PHONE_X1 = BG_W - PHONE_X0
 PHONE_MARGIN = 10
+# The claw is drawn in front of the part it carries: it may hide at most this share of the part's box.
+CLAW_COVER_MAX = 0.2
 
 
 class Env:
@@ -143,7 +145,9 @@ class Delivery:
     def __init__(self, parts, arm, anchor, hang, z=0, arrows=None, scale_rect=None):
         self.parts = list(parts)
         self.arm = arm            # 1 from the right, 2 from the left, 3 from above, 4 long from above
-        self.anchor = anchor      # grip point, fractions of the picture, y up
+        # grip point, fractions of the picture, y up. The game puts it on the middle of the claw's left
+        # edge for both side arms, so from the left only a grip at the part's right edge keeps it clear.
+        self.anchor = anchor
         self.hang = hang          # where the part's centre should hang when the arm stops (background)
         self.z = z
         self.arrows = arrows      # ((x, y), (x, y)) background points, or None for the default
@@ -508,6 +512,10 @@ class Builder:
             item.update({"anchor_x": r6(d.anchor[0]), "anchor_y": r6(d.anchor[1]),
                          "arm_orientation": d.arm})
             ax, ay = self.arm_stop(d, box[2], box[3])
+            cover = self.claw_cover(d, box[2], box[3])
+            if cover > CLAW_COVER_MAX:
+                self.fail("task 2: the claw of arm %d would hide %d%% of %s on its hook; grip it so that it "
+                          "hangs beside or below the claw" % (d.arm, round(cover * 100), names))
             hx = d.hang[0]
             # the side arms carry the part across the middle of the screen: only its x matters
             hy = d.hang[1] if d.arm in (3, 4) else BG_H / 2.0
@@ -541,6 +549,21 @@ class Builder:
         if chars:
             out["characters"] = chars
         return out
+
+    def claw_cover(self, d, pw, ph):
+        """The share of the part's box that the claw's box covers while the part hangs on it."""
+        s = self.env.sizes
+        # both boxes around the grip point, y up
+        x0, y0 = -d.anchor[0] * pw, -d.anchor[1] * ph
+        if d.arm in (1, 2):
+            hw, hh = s["robot_arm_bottom"]
+            cx0, cy0 = 0.0, -hh / 2.0  # the grip is on the middle of the claw's left edge
+        else:
+            hw, hh = s["robot_arm_bottom_vert"]
+            cx0, cy0 = -hw / 2.0, 0.0  # on the middle of its bottom edge
+        w = min(x0 + pw, cx0 + hw) - max(x0, cx0)
+        h = min(y0 + ph, cy0 + hh) - max(y0, cy0)
+        return max(w, 0.0) * max(h, 0.0) / float(pw * ph)
 
     def arm_stop(self, d, pw, ph):
         """The arm's stop (fractions of the screen) that lets the part hang with its centre at d.hang."""
