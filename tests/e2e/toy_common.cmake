@@ -1,11 +1,26 @@
-# Shared by the toy play test and the review pictures: the player's script and the program's run.
-#   PLAYER, PROGRAM, RESOURCES, WORK, LEVEL, SEED, SIZE must be set.
+# Shared by the toy and whole-game play tests and the review pictures: the player's script and the
+# program's run.
+#   PLAYER, PROGRAM, RESOURCES, WORK, SEED, SIZE must be set; LEVEL names the toy, and without it
+#   both start the whole game on the loading screen (TOYS, if set, gives the player the toys' order).
 
-# Lets toy_player play the toy from task 1; writes ${WORK}/touches.txt and its own ${WORK}/player.jsonl.
+# The start both are given: the toy, or the whole game.
+function(toy_start out)
+  if(LEVEL)
+    set(${out} --level ${LEVEL} PARENT_SCOPE)
+  elseif(TOYS)
+    set(${out} --toys ${TOYS} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Lets toy_player play the toy from task 1 (or the whole game); writes ${WORK}/touches.txt and its own
+# ${WORK}/player.jsonl.
 function(toy_play)
   file(REMOVE_RECURSE ${WORK})
   file(MAKE_DIRECTORY ${WORK}/player-data ${WORK}/program-data)
-  execute_process(COMMAND ${PLAYER} --level ${LEVEL} --seed ${SEED} --size ${SIZE} --resources ${RESOURCES}
+  toy_start(start)
+  execute_process(COMMAND ${PLAYER} ${start} --seed ${SEED} --size ${SIZE} --resources ${RESOURCES}
                           --data-dir ${WORK}/player-data --script ${WORK}/touches.txt --event-log ${WORK}/player.jsonl
                   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -29,7 +44,11 @@ endfunction()
 # Runs the program on the script with the same seed and size; writes ${WORK}/program.jsonl.
 function(toy_replay)
   toy_header(quit-at quit)
-  execute_process(COMMAND ${PROGRAM} --headless --seed ${SEED} --size ${SIZE} --level ${LEVEL} --resources ${RESOURCES}
+  set(start)
+  if(LEVEL)
+    set(start --level ${LEVEL})
+  endif()
+  execute_process(COMMAND ${PROGRAM} --headless --seed ${SEED} --size ${SIZE} ${start} --resources ${RESOURCES}
                           --data-dir ${WORK}/program-data --event-log ${WORK}/program.jsonl
                           --touch-script ${WORK}/touches.txt --quit-at ${quit} ${ARGN}
                   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
@@ -39,9 +58,13 @@ function(toy_replay)
 endfunction()
 
 # The lines of an event log that say what the game did (no engine log lines), up to the screen that
-# came after the wrapping task.
+# came after the wrapping task (all of them for the whole game).
 function(toy_game_lines log out)
   file(STRINGS ${log} lines REGEX "\"type\":\"(scene|sound|music|analytics|touch)\"")
+  if(NOT LEVEL)
+    set(${out} "${lines}" PARENT_SCOPE)
+    return()
+  endif()
   set(kept)
   set(wrapped FALSE)
   foreach(line IN LISTS lines)

@@ -1,5 +1,5 @@
-// Plays one toy the way a child would, task after task, and writes every touch it made as a touch
-// script.
+// Plays one toy the way a child would, task after task, or the whole game from the loading screen,
+// and writes every touch it made as a touch script.
 //
 // It runs the program's own start in-process (the same services, frame, application delegate, seed
 // and fixed step as the program's headless run) and follows the running screen: whatever screen
@@ -26,8 +26,25 @@
 //   # quit-at T             when to stop the program
 //   # shot T LABEL          moments worth a screenshot
 //
-//   toy_player --level NAME [--task 1|2|4] --seed N --size WxH --resources DIR --data-dir DIR
-//              --script FILE [--event-log FILE]
+// Without --level it plays the whole game: it taps the loading screen's logo once while it plays,
+// presses play on the home screen after its entrance, and on each selector moves the row one toy at a
+// time (a tap on the neighbour's sign, a flick, a slow drag, in turn both ways) to the next toy of
+// --toys and taps its sign; it plays that toy's tasks as above, watches the celebration (tapping the
+// character of every second toy), and reads the next selector. Each toy's lines above then start with
+// its name ("# castle landing-points 6"), and the header also holds:
+//
+//   # order A,B,...            the toys in the order chosen
+//   # loading-tapped-at T      the tap on the logo
+//   # play-pressed-at T        the tap on the play button
+//   # TOY celebration CHARACTER tapped|watched
+//   # selector K arrived-on TOY sign TOY done A,B|- moves WAY+|WAY-,...|- chose TOY|- [sign TOY]
+//                              selector K once it rested: the centred toy, the board's name, the
+//                              signs wearing the done sticker; then the child's moves of the row one
+//                              toy on (+) or back (-) by tap, flick or drag, the toy tapped and the
+//                              board's name at the tap
+//
+//   toy_player [--level NAME [--task 1|2|4] | --toys A,B,...] --seed N --size WxH --resources DIR
+//              --data-dir DIR --script FILE [--event-log FILE]
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -45,12 +62,20 @@
 #include <vector>
 
 #include "EventLogFile.h"
+#include "Nodes/CharacterSprite.h"
+#include "Nodes/LevelButton.h"
+#include "Nodes/LevelButtonsMenu.h"
 #include "PlatformWindow.h"
 #include "Scenes/GameAScene.h"
 #include "Scenes/GameBScene.h"
 #include "Scenes/GameDScene.h"
+#include "Scenes/Home.h"
+#include "Scenes/Loading.h"
+#include "Scenes/Selector.h"
+#include "Scenes/TransitionLayer.h"
 #include "SdlWindow.h"
 #include "TouchScript.h"
+#include "Utils/AudioEngine.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -59,6 +84,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 
 using namespace eng;
@@ -71,7 +97,11 @@ constexpr float kHeldScale = 1.15f;
 constexpr float kEdge = 10.f;
 
 struct Options {
-    std::string level = "balloon";
+    std::string level;  // empty: the whole game from the loading screen
+    // The toys the child chooses in turn in the whole game, from where the row rests each time: none,
+    // one on, two back, one on, none, one on, two back, one on.
+    std::vector<std::string> toys = {"balloon", "airplane", "castle", "space",
+                                     "train",   "dino",     "robot",  "boat"};
     int task = 1;
     uint32_t seed = 1;
     int width = 720, height = 1280;
@@ -93,6 +123,17 @@ Options parseOptions(int argc, char** argv) {
         const std::string value = argv[++i];
         if (name == "--level") {
             o.level = value;
+        } else if (name == "--toys") {
+            o.toys.clear();
+            for (size_t from = 0; from <= value.size();) {
+                const size_t comma = std::min(value.find(',', from), value.size());
+                const std::string toy = value.substr(from, comma - from);
+                if (std::find(kLevelNames.begin(), kLevelNames.end(), toy) == kLevelNames.end()) {
+                    fail("--toys: '" + toy + "' is no toy");
+                }
+                o.toys.push_back(toy);
+                from = comma + 1;
+            }
         } else if (name == "--task") {
             o.task = std::atoi(value.c_str());
             if (o.task != 1 && o.task != 2 && o.task != 4) {
@@ -128,19 +169,24 @@ std::string format(const char* fmt, double a, double b = 0, double c = 0) {
     return text;
 }
 
-// The running screen of class T, or nullptr (another screen, or a cross-fade under way).
+// The first child of class T of `parent`, or nullptr (also without a parent).
 template <typename T>
-T* running() {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene) {
+T* childOf(const Node* parent) {
+    if (!parent) {
         return nullptr;
     }
-    for (const RefPtr<Node>& child : scene->getChildren()) {
-        if (auto* screen = dynamic_cast<T*>(child.get())) {
-            return screen;
+    for (const RefPtr<Node>& child : parent->getChildren()) {
+        if (auto* found = dynamic_cast<T*>(child.get())) {
+            return found;
         }
     }
     return nullptr;
+}
+
+// The running screen of class T, or nullptr (another screen, or a cross-fade under way).
+template <typename T>
+T* running() {
+    return childOf<T>(Director::getInstance()->getRunningScene());
 }
 
 Size viewSize() {
@@ -204,45 +250,34 @@ class Player {
 public:
     Player(const Options& o, double step) : _o(o), _step(step) {}
 
-    // Follows the running screen until the first screen after the toy's wrapping task.
+    // Follows the running screen until the first screen after the toy's wrapping task, or, without
+    // a toy, through the whole game.
     void play() {
-        bool played1 = _o.task > 1, played2 = _o.task > 2, played4 = false;
-        const double limit = now() + 600.0;
-        while (now() < limit) {
-            if (!played1) {
-                if (GameAScene* a = running<GameAScene>(); a && a->getLevelName() == _o.level) {
-                    playTask1();
-                    played1 = true;
-                    continue;
-                }
-            }
-            if (!played2) {
-                if (GameBScene* b = running<GameBScene>(); b && b->getLevelName() == _o.level) {
-                    playTask2();
-                    played1 = played2 = true;
-                    continue;
-                }
-            }
-            if (!played4) {
-                if (GameDScene* d = running<GameDScene>(); d && d->getLevelName() == _o.level) {
-                    playTask4();
-                    played1 = played2 = played4 = true;
-                    continue;
-                }
-            } else if (Scene* s = Director::getInstance()->getRunningScene();
-                       s && !Director::getInstance()->isInTransition() && !running<GameDScene>()) {
-                watchTheNextScreen(s);
-                return;
-            }
-            tick();
+        if (_o.level.empty()) {
+            playGame();
+            return;
         }
-        fail(_o.level + ": the toy's tasks did not end within 600 s");
+        _level = _o.level;
+        playTasks(_o.task);
+        if (!waitUntil(
+                [] {
+                    return Director::getInstance()->getRunningScene() &&
+                           !Director::getInstance()->isInTransition() && !running<GameDScene>();
+                },
+                60.0)) {
+            fail(_level + ": the wrapping screen never made way for another");
+        }
+        watchTheNextScreen(Director::getInstance()->getRunningScene());
     }
 
     void writeScript() const {
         std::ofstream out(_o.script, std::ios::binary);
-        out << "# " << _o.level << " as toy_player played it from task " << _o.task << ": --seed " << _o.seed
-            << " --size " << _o.width << "x" << _o.height << "\n";
+        if (_o.level.empty()) {
+            out << "# the whole game as toy_player played it";
+        } else {
+            out << "# " << _level << " as toy_player played it from task " << _o.task;
+        }
+        out << ": --seed " << _o.seed << " --size " << _o.width << "x" << _o.height << "\n";
         out << _header;
         out << "# quit-at " << format("%.4f", _end) << "\n";
         // In time order, so that pictures numbered in the script's order follow the play.
@@ -290,11 +325,20 @@ private:
     }
 
     // A screenshot `delay` seconds from now (a negative delay looks back).
+    // While the whole game is played, the tasks' own moments are left to the toy reviews.
     void shot(const std::string& label, double delay = 0.0) { shotAt(label, scriptTime() + delay); }
-    void shotAt(const std::string& label, double t) { _shots.emplace_back(std::max(t, 0.0), label); }
+    void shotAt(const std::string& label, double t) {
+        if (_shotsWanted) {
+            _shots.emplace_back(std::max(t, 0.0), label);
+        }
+    }
 
+    // A header line; while the whole game is played a toy's lines start with its name.
     void header(const std::string& name, double value, const char* fmt = "%.0f") {
-        _header += "# " + name + " " + format(fmt, value) + "\n";
+        headerText(name, format(fmt, value));
+    }
+    void headerText(const std::string& name, const std::string& value) {
+        _header += "# " + _prefix + name + " " + value + "\n";
     }
 
     // --- touches
@@ -411,10 +455,39 @@ private:
         }
     }
 
+    // The toy's tasks from `first` on, each played when its screen shows; returns when the wrapping
+    // is done and Santa has come for the present.
+    void playTasks(int first) {
+        bool played1 = first > 1, played2 = first > 2;
+        const double limit = now() + 600.0;
+        while (now() < limit) {
+            if (!played1) {
+                if (GameAScene* a = running<GameAScene>(); a && a->getLevelName() == _level) {
+                    playTask1();
+                    played1 = true;
+                    continue;
+                }
+            }
+            if (!played2) {
+                if (GameBScene* b = running<GameBScene>(); b && b->getLevelName() == _level) {
+                    playTask2();
+                    played1 = played2 = true;
+                    continue;
+                }
+            }
+            if (GameDScene* d = running<GameDScene>(); d && d->getLevelName() == _level) {
+                playTask4();
+                return;
+            }
+            tick();
+        }
+        fail(_level + ": the toy's tasks did not end within 600 s");
+    }
+
     // ================================================================================== task 1
 
     int countLandingPoints(GameAScene* screen) const {
-        RefPtr<GameConfig> config = GameConfig::createTask1Config(_o.level);
+        RefPtr<GameConfig> config = GameConfig::createTask1Config(_level);
         int points = 0;
         for (int step = 0; step < config->getNumberOfSteps(); ++step) {
             for (const RefPtr<SuccessArea>& area :
@@ -425,7 +498,7 @@ private:
         return points;
     }
 
-    std::string where(int step) const { return _o.level + " task 1 step " + std::to_string(step + 1); }
+    std::string where(int step) const { return _level + " task 1 step " + std::to_string(step + 1); }
 
     void playTask1() {
         GameAScene* screen = running<GameAScene>();
@@ -435,7 +508,7 @@ private:
             playStep(step);
         }
         if (_right != _landingPoints) {
-            fail(_o.level + ": " + std::to_string(_right) + " right drops finished the toy, but it has " +
+            fail(_level + ": " + std::to_string(_right) + " right drops finished the toy, but it has " +
                  std::to_string(_landingPoints) + " landing points");
         }
         watchTask1End();
@@ -518,11 +591,11 @@ private:
             return s && s->getHint() && s->getHint()->getHand() && s->getHint()->getHand()->isVisible();
         };
         if (!waitUntil(handShown, 12.0)) {
-            fail(_o.level + ": no hint hand after 12 s without a touch");
+            fail(_level + ": no hint hand after 12 s without a touch");
         }
         shot("t1-s1-hint", 1.0);
         if (!waitUntil([&] { return !handShown(); }, 8.0)) {
-            fail(_o.level + ": the hint hand stays on screen");
+            fail(_level + ": the hint hand stays on screen");
         }
         wait(0.3);
     }
@@ -636,7 +709,7 @@ private:
                     return !s || s->getSanta();
                 },
                 10.0)) {
-            fail(_o.level + ": Santa did not come after the last step of task 1");
+            fail(_level + ": Santa did not come after the last step of task 1");
         }
         shot("t1-toy-finished", -2 * _step);
         shot("t1-santa-risen", 1.0);
@@ -648,7 +721,7 @@ private:
                     return !s || s->isCompleted();
                 },
                 10.0)) {
-            fail(_o.level + ": task 1 did not complete after Santa");
+            fail(_level + ": task 1 did not complete after Santa");
         }
         _completedAt = now();
     }
@@ -659,11 +732,10 @@ private:
         RefPtr<GameBScene> b(running<GameBScene>());  // kept: the screen is read after its hand-over
         // Every part but the first, which stands on the table from the start.
         const int deliveries =
-            static_cast<int>(GameConfig::createTask2Config(_o.level)->itemDefs(b->getBackground()).size()) -
-            1;
+            static_cast<int>(GameConfig::createTask2Config(_level)->itemDefs(b->getBackground()).size()) - 1;
         int wrong = 0;
         for (int k = 1; k <= deliveries; ++k) {
-            const std::string what = _o.level + " task 2 part " + std::to_string(k + 1);
+            const std::string what = _level + " task 2 part " + std::to_string(k + 1);
             const std::string label = "t2-p" + std::to_string(k + 1);
             if (!waitUntil([&] { return b->getArm() && b->getCurrentPart(); }, 20.0)) {
                 fail(what + ": no arm brought it");
@@ -730,24 +802,24 @@ private:
     // The finished toy and its characters, the vertical arm taking it, the box riding in.
     void watchTask2End(GameBScene* b) {
         if (!waitUntil([&] { return b->getFinalItem() != nullptr; }, 10.0)) {
-            fail(_o.level + ": task 2 showed no finished toy");
+            fail(_level + ": task 2 showed no finished toy");
         }
         shot("t2-final-characters", 0.45);
         shot("t2-final", 1.7);
         GameObject* toy = b->getFinalItem();
         if (!waitUntil([&] { return dynamic_cast<RobotArm*>(toy->getParent()) != nullptr; }, 10.0)) {
-            fail(_o.level + ": the vertical arm never took the finished toy");
+            fail(_level + ": the vertical arm never took the finished toy");
         }
         shot("t2-arm-grabs", -_step);
         shot("t2-arm-lifts", 1.8);
         Conveyor* conveyor = b->getConveyor();
         Node* before = conveyor->getCurrentNode();
         if (!waitUntil([&] { return conveyor->getCurrentNode() != before; }, 10.0)) {
-            fail(_o.level + ": no box rode in after task 2");
+            fail(_level + ": no box rode in after task 2");
         }
         shot("t2-box-rides-in", 1.2);
         if (!waitUntil([&] { return b->isCompleted(); }, 10.0)) {
-            fail(_o.level + ": task 2 did not complete after the box came");
+            fail(_level + ": task 2 did not complete after the box came");
         }
         shot("t2-box-arrived", -2 * _step);
         _completedAt = now();
@@ -761,7 +833,7 @@ private:
         int missed = 0;
         static const char* const kNames[] = {"", "paper", "ribbon", "ornament"};
         for (int turn = 1; turn <= 3; ++turn) {
-            const std::string what = _o.level + " task 4 " + kNames[turn];
+            const std::string what = _level + " task 4 " + kNames[turn];
             if (!waitUntil(
                     [&] {
                         return !d->isInputLocked() && d->getItemType() == turn && d->getItems().size() == 3;
@@ -775,7 +847,7 @@ private:
             }
             shot(std::string("t4-") + kNames[turn] + "-choices");
             wait(0.5 + 0.2 * turn);
-            const size_t slot = static_cast<size_t>(Utils::getLevelIndex(_o.level) + turn) % 3;
+            const size_t slot = static_cast<size_t>(Utils::getLevelIndex(_level) + turn) % 3;
             RefPtr<GameObject> choice = d->getItems()[slot];
             if (missed == 0) {
                 missedChoiceDrop(d.get(), choice.get(), slot, what);
@@ -815,15 +887,15 @@ private:
             return nullptr;
         };
         if (!waitUntil([&] { return longArm() && !longArm()->getHeldItem(); }, 10.0)) {
-            fail(_o.level + ": the long arm never let the small toy go");
+            fail(_level + ": the long arm never let the small toy go");
         }
         shot("t4-toy-in-box", 2 * _step);
         if (!waitUntil([&] { return d->getLid() != nullptr; }, 10.0)) {
-            fail(_o.level + ": no lid came");
+            fail(_level + ": no lid came");
         }
         shot("t4-lid-coming", 0.6);
         if (!waitUntil([&] { return d->getLid()->getParent() == d->getBoxFront(); }, 10.0)) {
-            fail(_o.level + ": the lid never closed the box");
+            fail(_level + ": the lid never closed the box");
         }
         shot("t4-lid-closed", 2 * _step);
         shot("t4-lid-arm-leaves", 0.5);
@@ -865,7 +937,7 @@ private:
     // The present rides off on the belt and Santa rises holding it.
     void watchTask4End(GameDScene* d) {
         if (!waitUntil([&] { return d->isCompleted(); }, 10.0)) {
-            fail(_o.level + ": task 4 did not complete after the ornament");
+            fail(_level + ": task 4 did not complete after the ornament");
         }
         _completedAt = now();
         shot("t4-present", -2 * _step);
@@ -873,7 +945,7 @@ private:
         shot("t4-belt", 1.5);
         shot("t4-belt-ends", 2.8);
         if (!waitUntil([&] { return d->getSanta() != nullptr; }, 10.0)) {
-            fail(_o.level + ": Santa did not come for the present");
+            fail(_level + ": Santa did not come for the present");
         }
         shot("t4-santa-rising", 0.5);
         shot("t4-santa-holds", 1.1);
@@ -904,6 +976,389 @@ private:
         _end = now();
     }
 
+    // ====================================================================== the whole game
+
+    // From the loading screen through every toy the options name, chosen one after another on the
+    // selector, each celebrated and then marked done, to the selector after the last.
+    void playGame() {
+        std::string order;
+        for (const std::string& toy : _o.toys) {
+            order += (order.empty() ? "" : ",") + toy;
+        }
+        _header += "# order " + order + "\n";
+        watchLoading();
+        pressPlay();
+        for (size_t i = 0; i < _o.toys.size(); ++i) {
+            chooseOnSelector(static_cast<int>(i) + 1, _o.toys[i]);
+            startToy(_o.toys[i]);
+            _shotsWanted = false;
+            playTasks(1);
+            _shotsWanted = true;
+            // Every other child taps the character to pop its balloons.
+            watchCelebration(i % 2 == 1);
+            _prefix.clear();
+        }
+        chooseOnSelector(static_cast<int>(_o.toys.size()) + 1, "");
+        wait(1.0);
+        _end = now();
+    }
+
+    void startToy(const std::string& toy) {
+        _level = toy;
+        _prefix = toy + " ";
+        _landingPoints = _right = _wrongNear = _wrongFar = _wrongQuiet = 0;
+        _completedAt = 0.0;
+    }
+
+    // Down, a short press, up.
+    void tap(const Vec2& at, const std::string& what) {
+        touch(ScriptedPhase::Down, at, what);
+        tick();
+        wait(0.1);
+        touch(ScriptedPhase::Up, at, what);
+        tick();
+    }
+
+    static bool settledOn(const std::function<bool()>& screenShows) {
+        return screenShows() && !Director::getInstance()->isInTransition();
+    }
+
+    // The child taps the logo while it plays, which must not cut it short, and waits for the home
+    // screen.
+    void watchLoading() {
+        if (!running<Loading>()) {
+            fail("the game did not open on the loading screen");
+        }
+        shot("loading-logo", 2.5);
+        wait(2.0);
+        header("loading-tapped-at", scriptTime(), "%.4f");
+        const Size view = viewSize();
+        tap(Vec2(view.width / 2, view.height / 2), "a tap on the logo");
+        if (!running<Loading>()) {
+            fail("a tap on the playing logo left the loading screen");
+        }
+        if (!waitUntil([] { return settledOn([] { return running<Home>() != nullptr; }); }, 20.0)) {
+            fail("no home screen after the loading screen");
+        }
+    }
+
+    // The home screen pans up to the factory; the child presses play once the button is seen.
+    void pressPlay() {
+        RefPtr<Home> home(running<Home>());
+        shot("home-village", 1.0);
+        if (!waitUntil([&] { return !home->isPlayLocked() && home->getPlayButton(); }, 20.0)) {
+            fail("the home screen's play button never came");
+        }
+        wait(0.8);  // it fades in over half a second
+        shot("home-factory");
+        MenuItem* button = home->getPlayButton();
+        expectInView(button, "the play button");
+        header("play-pressed-at", scriptTime(), "%.4f");
+        tap(centreOf(screenBox(button)), "the play button");
+        if (!waitUntil([] { return running<Selector>() != nullptr; }, 5.0)) {
+            fail("the play button did not open the selector");
+        }
+    }
+
+    // --- the selector, read from its nodes
+
+    // Resting: no cross-fade, the row still and taking touches, nothing of the screen's own moving
+    // (the entrance, a sticker growing, the step on, the sign's name fading in).
+    static bool atRest(Selector* s) {
+        LevelButtonsMenu* row = s->getLevelMenu();
+        if (!row || Director::getInstance()->isInTransition() || s->isBusy() || !row->isTouchEnabled() ||
+            row->getNumberOfRunningActions() > 0 || s->getNumberOfRunningActions() > 0 ||
+            s->getSignBoard()->getNumberOfRunningActions() > 0 ||
+            s->getSignText()->getNumberOfRunningActions() > 0) {
+            return false;
+        }
+        for (const RefPtr<LevelButton>& button : row->getButtons()) {
+            Sprite* sticker = button->getDoneSticker();
+            if (button->getNumberOfRunningActions() > 0 ||
+                (sticker && sticker->getNumberOfRunningActions() > 0)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The toy whose sign hangs in the middle, from where the row stands; it must agree with the
+    // row's own count and stand exactly on its slot.
+    static int centredToy(Selector* s) {
+        LevelButtonsMenu* row = s->getLevelMenu();
+        const float r = (row->getBasePosition().x - row->getPositionX()) / row->getSpacing();
+        const int level = static_cast<int>(std::lround(r));
+        if (level != LevelButtonsMenu::_stepPosition ||
+            std::fabs(row->slotX(level) - row->getPositionX()) > 0.5f) {
+            fail(format("the row rests at %.2f toys from the first, but counts toy %.0f as centred", r,
+                        LevelButtonsMenu::_stepPosition));
+        }
+        return level;
+    }
+
+    static std::string toyName(int level) {
+        return level >= 0 && level < static_cast<int>(kLevelNames.size())
+                   ? kLevelNames[static_cast<size_t>(level)]
+                   : "?";
+    }
+
+    // The toy the sign board names, once its name has faded in.
+    static std::string signName(Selector* s) {
+        Sprite* text = s->getSignText();
+        if (text->getOpacity() < 255) {
+            return "?";
+        }
+        for (const std::string& name : kLevelNames) {
+            RefPtr<SpriteFrame> frame = SpriteFrameCache::getInstance()->findSpriteFrame(name + "-sign.png");
+            if (frame && text->isFrameDisplayed(frame.get())) {
+                return name;
+            }
+        }
+        return "?";
+    }
+
+    // The toys whose signs wear the done sticker, grown to its size and on the sign, in the row's
+    // order ("-" for none).
+    static std::string doneList(Selector* s) {
+        std::string list;
+        for (const RefPtr<LevelButton>& button : s->getLevelMenu()->getButtons()) {
+            Sprite* sticker = button->getDoneSticker();
+            if (!sticker || !sticker->isVisible() || sticker->getOpacity() < 255 ||
+                std::fabs(sticker->getScale() - LevelButton::kStickerScale) > 0.01f ||
+                !screenBox(button.get()).containsPoint(centreOf(screenBox(sticker)))) {
+                continue;
+            }
+            list += (list.empty() ? "" : ",") + button->getLevelName();
+        }
+        return list.empty() ? "-" : list;
+    }
+
+    static LevelButton* buttonOf(Selector* s, int level) {
+        for (const RefPtr<LevelButton>& button : s->getLevelMenu()->getButtons()) {
+            if (button->getLevelIndex() == level) {
+                return button.get();
+            }
+        }
+        fail("no sign for toy " + toyName(level));
+    }
+
+    // The part of a sign the row takes as a press on it (its box shrunk to 75 % about its centre),
+    // on screen.
+    static Rect pressArea(const LevelButton* button) {
+        const Rect box = screenBox(button);
+        return Rect(box.origin.x + 0.125f * box.size.width, box.origin.y + 0.125f * box.size.height,
+                    0.75f * box.size.width, 0.75f * box.size.height);
+    }
+
+    // Where the row takes touches: above its lowest share of the window, inside the child's reach.
+    static Rect rowTouchZone() {
+        const Size view = viewSize();
+        const float bottom = LevelButtonsMenu::kTouchZoneBottom * view.height + kEdge;
+        return Rect(kEdge, bottom, view.width - 2 * kEdge, view.height - kEdge - bottom);
+    }
+
+    // The middle of the part of a sign's press area the child can reach, if any.
+    static std::optional<Vec2> pressPoint(const LevelButton* button) {
+        const Rect a = pressArea(button);
+        const Rect z = rowTouchZone();
+        const float x0 = std::max(a.getMinX(), z.getMinX()), x1 = std::min(a.getMaxX(), z.getMaxX());
+        const float y0 = std::max(a.getMinY(), z.getMinY()), y1 = std::min(a.getMaxY(), z.getMaxY());
+        if (x1 - x0 < 10.f || y1 - y0 < 10.f) {
+            return std::nullopt;
+        }
+        return Vec2((x0 + x1) / 2, (y0 + y1) / 2);
+    }
+
+    // Selector `k`: waits until it rests, writes what it shows, moves the row one toy at a time to
+    // `toy` and taps its sign (with no toy, only the look).
+    void chooseOnSelector(int k, const std::string& toy) {
+        if (!waitUntil([] { return settledOn([] { return running<Selector>() != nullptr; }); }, 30.0)) {
+            fail("no selector came for the " + std::to_string(k) + ". time");
+        }
+        RefPtr<Selector> s(running<Selector>());
+        if (k == 1) {
+            shot("selector-entrance", 0.9);
+        } else {
+            shot("selector-sticker-grows", 0.75);
+            shot("selector-sticker", 1.3);
+            shot("selector-steps-on", 1.5);
+        }
+        if (!waitUntil([&] { return atRest(s.get()); }, 15.0)) {
+            fail("selector " + std::to_string(k) + " never came to rest");
+        }
+        const int arrived = centredToy(s.get());
+        std::string line = "# selector " + std::to_string(k) + " arrived-on " + toyName(arrived) + " sign " +
+                           signName(s.get()) + " done " + doneList(s.get());
+        shot(k == 1 ? "selector-first" : "selector-done");
+        if (toy.empty()) {
+            _header += line + " moves - chose -\n";
+            return;
+        }
+        const int target = Utils::getLevelIndex(toy);
+        std::string moves;
+        while (centredToy(s.get()) != target) {
+            const int from = centredToy(s.get());
+            const int dir = target > from ? 1 : -1;
+            moves += (moves.empty() ? "" : ",") + moveRow(s.get(), from, dir) + (dir > 0 ? "+" : "-");
+            if (_rowMovesMade++ == 0) {
+                shot("selector-mid-scroll", 0.2);
+            }
+            if (!waitUntil([&] { return atRest(s.get()); }, 10.0)) {
+                fail(toy + ": the row never came to rest after a move");
+            }
+            if (centredToy(s.get()) != from + dir) {
+                fail(toy + ": the row went from " + toyName(from) + " to " + toyName(centredToy(s.get())) +
+                     ", not one toy on");
+            }
+        }
+        wait(0.5);  // the child reads the board
+        const std::optional<Vec2> at = pressPoint(buttonOf(s.get(), target));
+        if (!at) {
+            fail(toy + ": its centred sign is out of reach");
+        }
+        line += " moves " + (moves.empty() ? "-" : moves) + " chose " + toy + " sign " + signName(s.get());
+        tap(*at, toy + ": its centred sign");
+        if (!s->isBusy() || s->getChosenLevel() != target) {
+            fail(toy + ": a tap on its centred sign did not choose it");
+        }
+        shot("selector-santa-pulls", 2.2);
+        _header += line + "\n";
+        if (!waitUntil(
+                [&] {
+                    GameAScene* a = running<GameAScene>();
+                    return a && a->getLevelName() == toy;
+                },
+                10.0)) {
+            fail(toy + ": its task 1 did not start after the choice");
+        }
+    }
+
+    // One toy on (dir +1) or back (-1), each way of moving the row used in turn in both directions:
+    // a tap on the neighbour's sign, a flick across the centred sign, a slow drag between the signs.
+    // Returns the way's name: tap, flick or drag.
+    std::string moveRow(Selector* s, int from, int dir) {
+        const int d = dir > 0 ? 1 : 0;
+        int way = 0;
+        for (int w = 1; w < 3; ++w) {
+            const auto uses = [&](int x) {
+                return std::make_pair(_rowMoves[x][d], _rowMoves[x][0] + _rowMoves[x][1]);
+            };
+            if (uses(w) < uses(way)) {
+                way = w;
+            }
+        }
+        ++_rowMoves[way][d];
+        LevelButtonsMenu* row = s->getLevelMenu();
+        const std::string what = toyName(from) + (dir > 0 ? " to the next toy" : " to the previous toy");
+        if (way == 0) {
+            const std::optional<Vec2> at = pressPoint(buttonOf(s, from + dir));
+            if (!at) {
+                fail(what + ": the neighbour's sign is out of reach");
+            }
+            tap(*at, what + " by a tap on the neighbour's sign");
+        } else if (way == 1) {
+            flickRow(s, from, dir, what + " by a flick");
+        } else {
+            // From the gap between the centred sign and the neighbour, across the centred sign:
+            // started on no sign, however slow, it is no press.
+            const Rect centred = screenBox(buttonOf(s, from));
+            const float spacing = row->getSpacing();
+            const Vec2 start(centred.getMidX() + static_cast<float>(dir) * spacing / 2,
+                             pressPoint(buttonOf(s, from))->y);
+            for (const RefPtr<LevelButton>& button : row->getButtons()) {
+                if (pressArea(button.get()).containsPoint(start)) {
+                    fail(what + ": the drag would start on a sign");
+                }
+            }
+            if (!rowTouchZone().containsPoint(start)) {
+                fail(what + ": the drag would start where the row takes no touch");
+            }
+            drag(
+                start, start - Vec2(static_cast<float>(dir) * 0.6f * spacing, 0.f), s->getBackButton(),
+                [row] { return row->getPressedButton() == nullptr; }, [] {}, what + " by a slow drag");
+        }
+        if (row->getNumberOfRunningActionsByTag(LevelButtonsMenu::kScrollTag) == 0) {
+            fail(what + ": the row did not start to move");
+        }
+        static const char* const kWays[] = {"tap", "flick", "drag"};
+        return kWays[way];
+    }
+
+    // A quick swipe over the centred sign, a third of a sign long, fast enough for the row's rule of a
+    // flick and with steps long enough that the sign lets the press go at once.
+    void flickRow(Selector* s, int from, int dir, const std::string& what) {
+        LevelButtonsMenu* row = s->getLevelMenu();
+        const float width = viewSize().width;
+        const float threshold = LevelButtonsMenu::kMoveThreshold * width;
+        const float length = 0.35f * row->getSpacing();
+        const int moves = std::max(2, static_cast<int>(length / (1.5f * threshold)));
+        const double elapsed = (moves + 1) * _step;
+        if (length / width < 1.5 * elapsed) {
+            fail(what + ": a flick this short cannot be quick enough");
+        }
+        const Vec2 start = *pressPoint(buttonOf(s, from));
+        touch(ScriptedPhase::Down, start, what);
+        tick();
+        Vec2 at = start;
+        for (int k = 1; k <= moves; ++k) {
+            at = start -
+                 Vec2(static_cast<float>(dir) * length * static_cast<float>(k) / static_cast<float>(moves),
+                      0.f);
+            touch(ScriptedPhase::Move, at, what);
+            tick();
+            if (row->getPressedButton()) {
+                fail(what + ": the sign kept its press");
+            }
+        }
+        touch(ScriptedPhase::Up, at, what);
+        tick();
+    }
+
+    // --- the celebration
+
+    static TransitionLayer* nightSky() { return childOf<TransitionLayer>(running<GameDScene>()); }
+
+    // The night sky over the wrapping screen: the sled crosses, the character rises on its balloons;
+    // when `tapCharacter`, the child taps it while it hovers and its balloons pop.
+    void watchCelebration(bool tapCharacter) {
+        if (!waitUntil([] { return nightSky() && nightSky()->getSled(); }, 20.0)) {
+            fail(_level + ": no sled crossed the night sky");
+        }
+        RefPtr<TransitionLayer> night(nightSky());
+        RefPtr<CharacterSprite> character(night->getCharacter());
+        if (!character) {
+            fail(_level + ": no character rose in the night sky");
+        }
+        const double start = scriptTime();
+        shotAt("night-sled", start + 1.2);
+        shotAt("night-character-rises", start + 2.3);
+        shotAt("night-character-hovers", start + 3.9);
+        headerText(
+            "celebration",
+            std::string(
+                CharacterSprite::kCharacterImages[static_cast<size_t>(character->getCharacterType())]) +
+                (tapCharacter ? " tapped" : " watched"));
+        if (tapCharacter) {
+            if (!waitUntil([&] { return !character->isTouchLocked(); }, 10.0)) {
+                fail(_level + ": the character never took a tap");
+            }
+            wait(0.4);
+            expectInView(character.get(), _level + ": the character");
+            tap(centreOf(screenBox(character.get())), _level + ": the character");
+            if (!character->getBalloons() || !character->getBalloons()->isPopped()) {
+                fail(_level + ": a tap on the character popped no balloon");
+            }
+            shot("night-balloons-pop", 0.05);
+            shot("night-balloons-burst", 0.25);
+            shot("night-character-falls", 0.6);
+        } else {
+            shotAt("night-character-floats-away", start + 5.8);
+        }
+        if (!waitUntil([] { return running<Selector>() != nullptr; }, 30.0)) {
+            fail(_level + ": the night sky never made way for the selector");
+        }
+    }
+
     const Options& _o;
     double _step;
     uint64_t _frames = 0;
@@ -914,8 +1369,13 @@ private:
     int _wrongQuiet = 0;
     int _drops = 0;
     bool _heldShot = false;
+    bool _shotsWanted = true;
+    int _rowMoves[3][2] = {};  // ways of moving the row used, by way and direction
+    int _rowMovesMade = 0;
     double _completedAt = 0.0;
     double _end = 0.0;
+    std::string _level;
+    std::string _prefix;
     std::string _header;
     std::string _lines;
     std::vector<std::pair<double, std::string>> _shots;
