@@ -104,3 +104,19 @@ function(toy_expect_same_session)
   message(FATAL_ERROR "${LEVEL} ${SIZE}: the replay has ${m} game lines up to the screen after the wrapping, "
                       "the session ${n} (${WORK}/player.jsonl, ${WORK}/program.jsonl)")
 endfunction()
+
+# Replays the script with a screenshot at every moment the player marked, written as
+# ${WORK}/<number>-<label>.png numbered from `first` in the script's order, and checks that drawing
+# did not change the session.
+function(toy_replay_with_shots first)
+  file(STRINGS ${WORK}/touches.txt marks REGEX "^# shot ")
+  set(shots)
+  set(n ${first})
+  foreach(mark IN LISTS marks)
+    string(REGEX MATCH "^# shot ([0-9.]+) (.+)$" _ "${mark}")
+    list(APPEND shots --screenshot ${CMAKE_MATCH_1}:${WORK}/${n}-${CMAKE_MATCH_2}.png)
+    math(EXPR n "${n} + 1")
+  endforeach()
+  toy_replay(${shots})
+  toy_expect_same_session()
+endfunction()

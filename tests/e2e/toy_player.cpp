@@ -1063,13 +1063,14 @@ private:
     // --- the selector, read from its nodes
 
     // Resting: no cross-fade, the row still and taking touches, nothing of the screen's own moving
-    // (the entrance, a sticker growing, the step on, the sign's name fading in).
+    // (the entrance, a sticker growing, the step on, the board's flicker and its name fading in).
     static bool atRest(Selector* s) {
         LevelButtonsMenu* row = s->getLevelMenu();
         if (!row || Director::getInstance()->isInTransition() || s->isBusy() || !row->isTouchEnabled() ||
             row->getNumberOfRunningActions() > 0 || s->getNumberOfRunningActions() > 0 ||
             s->getSignBoard()->getNumberOfRunningActions() > 0 ||
-            s->getSignText()->getNumberOfRunningActions() > 0) {
+            s->getSignText()->getNumberOfRunningActions() > 0 ||
+            s->getSignFlicker()->getNumberOfRunningActions() > 0) {
             return false;
         }
         for (const RefPtr<LevelButton>& button : row->getButtons()) {
@@ -1176,12 +1177,13 @@ private:
             fail("no selector came for the " + std::to_string(k) + ". time");
         }
         RefPtr<Selector> s(running<Selector>());
+        const std::string label = "selector" + std::to_string(k) + "-";
         if (k == 1) {
-            shot("selector-entrance", 0.9);
+            shot(label + "entrance", 0.9);
         } else {
-            shot("selector-sticker-grows", 0.75);
-            shot("selector-sticker", 1.3);
-            shot("selector-steps-on", 1.5);
+            shot(label + "sticker-grows", 0.75);
+            shot(label + "sticker", 1.3);
+            shot(label + "steps-on", 1.5);
         }
         if (!waitUntil([&] { return atRest(s.get()); }, 15.0)) {
             fail("selector " + std::to_string(k) + " never came to rest");
@@ -1189,7 +1191,7 @@ private:
         const int arrived = centredToy(s.get());
         std::string line = "# selector " + std::to_string(k) + " arrived-on " + toyName(arrived) + " sign " +
                            signName(s.get()) + " done " + doneList(s.get());
-        shot(k == 1 ? "selector-first" : "selector-done");
+        shot(label + "at-rest");
         if (toy.empty()) {
             _header += line + " moves - chose -\n";
             return;
@@ -1201,7 +1203,7 @@ private:
             const int dir = target > from ? 1 : -1;
             moves += (moves.empty() ? "" : ",") + moveRow(s.get(), from, dir) + (dir > 0 ? "+" : "-");
             if (_rowMovesMade++ == 0) {
-                shot("selector-mid-scroll", 0.2);
+                shot(label + "mid-scroll", 0.2);
             }
             if (!waitUntil([&] { return atRest(s.get()); }, 10.0)) {
                 fail(toy + ": the row never came to rest after a move");
@@ -1212,6 +1214,7 @@ private:
             }
         }
         wait(0.5);  // the child reads the board
+        expectInView(buttonOf(s.get(), target), toy + ": its centred sign");
         const std::optional<Vec2> at = pressPoint(buttonOf(s.get(), target));
         if (!at) {
             fail(toy + ": its centred sign is out of reach");
@@ -1221,7 +1224,7 @@ private:
         if (!s->isBusy() || s->getChosenLevel() != target) {
             fail(toy + ": a tap on its centred sign did not choose it");
         }
-        shot("selector-santa-pulls", 2.2);
+        shot(label + "santa-pulls", 2.2);
         _header += line + "\n";
         if (!waitUntil(
                 [&] {
@@ -1330,9 +1333,10 @@ private:
             fail(_level + ": no character rose in the night sky");
         }
         const double start = scriptTime();
-        shotAt("night-sled", start + 1.2);
-        shotAt("night-character-rises", start + 2.3);
-        shotAt("night-character-hovers", start + 3.9);
+        const std::string label = _level + "-night-";
+        shotAt(label + "sled", start + 1.2);
+        shotAt(label + "character-rises", start + 2.3);
+        shotAt(label + "character-hovers", start + 3.9);
         headerText(
             "celebration",
             std::string(
@@ -1348,11 +1352,11 @@ private:
             if (!character->getBalloons() || !character->getBalloons()->isPopped()) {
                 fail(_level + ": a tap on the character popped no balloon");
             }
-            shot("night-balloons-pop", 0.05);
-            shot("night-balloons-burst", 0.25);
-            shot("night-character-falls", 0.6);
+            shot(label + "balloons-pop", 0.05);
+            shot(label + "balloons-burst", 0.25);
+            shot(label + "character-falls", 0.6);
         } else {
-            shotAt("night-character-floats-away", start + 5.8);
+            shotAt(label + "character-floats-away", start + 5.8);
         }
         if (!waitUntil([] { return running<Selector>() != nullptr; }, 30.0)) {
             fail(_level + ": the night sky never made way for the selector");
