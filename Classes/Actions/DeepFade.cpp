@@ -38,9 +38,10 @@ void DeepFadeTo::update(float t) {
                         (static_cast<float>(_toOpacity) - static_cast<float>(_fromOpacity)) * t;
     const auto o = static_cast<uint8_t>(clampValue(value, 0.f, 255.f));
     target->setOpacity(o);
-    // A copy: a child's opacity change may not touch the list, but a caller's hook might.
-    const std::vector<RefPtr<Node>> children = target->getChildren();
-    for (const RefPtr<Node>& child : children) {
-        child->setOpacity(o);
+    // By index, without copying the list every step: the size is read again each time, so a child
+    // whose opacity hook changed the list cannot be stepped past its end.
+    const std::vector<RefPtr<Node>>& children = target->getChildren();
+    for (size_t i = 0; i < children.size(); ++i) {
+        children[i]->setOpacity(o);
     }
 }

@@ -151,11 +151,7 @@ void GameBScene::removeBuilderSanta() {
         return;
     }
     if (Node* hat = body->getChildByTag(1)) {
-        RefPtr<Node> keep(hat);
-        const Vec2 world = body->convertToWorldSpace(hat->getPosition());
-        hat->removeFromParentAndCleanup(false);
-        hat->setPosition(body->getParent()->convertToNodeSpace(world));
-        body->getParent()->addChild(keep, body->getLocalZOrder());
+        Utils::reparentKeepingPlace(hat, body->getParent(), body->getLocalZOrder());
         hat->runAction(
             Spawn::create(EaseSineOut::create(MoveBy::create(
                               0.9f, Vec2(0.f, -body->getPositionY() - body->getContentSize().height * 0.7f))),
@@ -213,22 +209,16 @@ void GameBScene::addNextItem() {
 }
 
 Vec2 GameBScene::armInitPosition() const {
-    const Size screen = getContentSize();
-    const Size a = _arm ? _arm->getContentSize() : Size();
-    const Size p = _currentPart ? _currentPart->getContentSize() : Size();
-    const float y0 = _arm ? _arm->getPositionY() : 0.f;
-    const Vec2 ap = _currentDef ? _currentDef->armPosition : Vec2(0.5f, 0.5f);
-    switch (_currentDef ? _currentDef->armOrientation : 0) {
-        case RobotArm::kArmFromRight:
-            return Vec2(screen.width + a.width * 0.5f + p.width, y0);
-        case RobotArm::kArmFromLeft:
-            return Vec2(-(a.width * 0.5f) - p.width, y0);
-        default:
-            return Vec2(ap.x * screen.width, screen.height + a.height / 2 + p.height);
-    }
+    return armPlace(false);
 }
 
 Vec2 GameBScene::armTargetPosition() const {
+    return armPlace(true);
+}
+
+// Both ends of the current delivery, from the arm's size, the part's size, the definition's arm
+// place and the arm's present height.
+Vec2 GameBScene::armPlace(bool atTarget) const {
     const Size screen = getContentSize();
     const Size a = _arm ? _arm->getContentSize() : Size();
     const Size p = _currentPart ? _currentPart->getContentSize() : Size();
@@ -236,11 +226,14 @@ Vec2 GameBScene::armTargetPosition() const {
     const Vec2 ap = _currentDef ? _currentDef->armPosition : Vec2(0.5f, 0.5f);
     switch (_currentDef ? _currentDef->armOrientation : 0) {
         case RobotArm::kArmFromRight:
-            return Vec2(ap.x * screen.width + a.width * 0.5f + p.width * 0.5f, y0);
+            return atTarget ? Vec2(ap.x * screen.width + a.width * 0.5f + p.width * 0.5f, y0)
+                            : Vec2(screen.width + a.width * 0.5f + p.width, y0);
         case RobotArm::kArmFromLeft:
-            return Vec2(ap.x * screen.width - a.width * 0.5f - p.width * 0.5f, y0);
+            return atTarget ? Vec2(ap.x * screen.width - a.width * 0.5f - p.width * 0.5f, y0)
+                            : Vec2(-(a.width * 0.5f) - p.width, y0);
         default:
-            return Vec2(ap.x * screen.width, ap.y * screen.height);
+            return atTarget ? Vec2(ap.x * screen.width, ap.y * screen.height)
+                            : Vec2(ap.x * screen.width, screen.height + a.height / 2 + p.height);
     }
 }
 
@@ -310,11 +303,7 @@ bool GameBScene::onTouchBegan(Touch* touch, Event*) {
         part->stopAllActions();  // caught again on its way back to the hook
         return true;
     }
-    RefPtr<GameObject> keep(part);
-    const Vec2 world = parent->convertToWorldSpace(part->getPosition());
-    part->removeFromParentAndCleanup(false);
-    part->setPosition(_background->convertToNodeSpace(world));
-    _background->addChild(keep, 10);
+    Utils::reparentKeepingPlace(part, _background, 10);
     return true;
 }
 
@@ -392,11 +381,7 @@ void GameBScene::wrongDrop() {
             if (!arm || p != _currentPart.get() || p->getParent() != _background) {
                 return;
             }
-            RefPtr<GameObject> keep(p);
-            const Vec2 world = _background->convertToWorldSpace(p->getPosition());
-            p->removeFromParentAndCleanup(false);
-            p->setPosition(arm->convertToNodeSpace(world));
-            arm->addChild(keep, 1);
+            Utils::reparentKeepingPlace(p, arm, 1);
         },
         false);
     FlurryWrapper::logEventParams("GAME_TASK2_OBJECT_WRONG_DRAG", params());

@@ -83,6 +83,7 @@ private:
     eng::RefPtr<GameObject> itemSpriteForIndex(int i) const;
     eng::Vec2 armInitPosition() const;
     eng::Vec2 armTargetPosition() const;
+    eng::Vec2 armPlace(bool atTarget) const;
     void addItem();
     void addArrows();
     void removeArrows();

@@ -25,15 +25,6 @@ RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
     return CallFunc::create(std::move(fn));
 }
 
-// Moves a node to another parent without moving it on screen; its actions stay with it.
-void reparentKeepingPlace(Node* node, Node* parent, int z) {
-    RefPtr<Node> keep(node);
-    const Vec2 world = node->getParent()->convertToWorldSpace(node->getPosition());
-    node->removeFromParentAndCleanup(false);
-    node->setPosition(parent->convertToNodeSpace(world));
-    parent->addChild(keep, z);
-}
-
 }  // namespace
 
 RefPtr<Scene> GameDScene::createScene(const std::string& levelName) {
@@ -88,9 +79,6 @@ bool GameDScene::handleInit(const std::string& levelName) {
     _config = GameConfig::createTask4Config(levelName);
     _itemType = kNone;
     _selectedItem = nullptr;
-    // The sheets stay loaded from task 1; loading again is skipped, and a direct start needs them.
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(levelName + "0.plist");
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(levelName + "1.plist");
     addBackgrounds();
     addBackButton();
     addEmptyPresent();
@@ -297,7 +285,7 @@ bool GameDScene::onTouchBegan(Touch* touch, Event*) {
         if (parent == this) {
             choice->stopAllActions();  // caught again on its way back to its arm
         } else {
-            reparentKeepingPlace(choice.get(), this, 3);
+            Utils::reparentKeepingPlace(choice.get(), this, 3);
         }
         break;
     }
@@ -382,12 +370,7 @@ void GameDScene::missedDrop(GameObject* choice) {
                 }
                 return;
             }
-            RobotArm* arm = _itemArms[slot].get();
-            RefPtr<GameObject> keep(c);
-            const Vec2 world = c->getParent()->convertToWorldSpace(c->getPosition());
-            c->removeFromParentAndCleanup(false);
-            c->setPosition(arm->convertToNodeSpace(world));
-            arm->addChild(keep, 1);
+            Utils::reparentKeepingPlace(c, _itemArms[slot].get(), 1);
         },
         false);
 }
@@ -538,7 +521,7 @@ void GameDScene::showSantaWithGift() {
             if (!hat || !s->getParent()) {
                 return;
             }
-            reparentKeepingPlace(hat, s->getParent(), s->getLocalZOrder());
+            Utils::reparentKeepingPlace(hat, s->getParent(), s->getLocalZOrder());
             hat->runAction(Spawn::create(
                 EaseSineOut::create(MoveBy::create(0.9f, Vec2(0.f, -s->getPositionY() - z.height * 0.7f))),
                 RotateBy::create(0.9f, 120.f)));

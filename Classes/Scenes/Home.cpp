@@ -35,13 +35,8 @@ RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
 
 // A sprite of the frame, or an empty one (the frame cache has logged the name): a missing picture
 // leaves a hole that nothing can tap, and the screen goes on.
-RefPtr<Sprite> frameSprite(const std::string& frameName) {
-    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(frameName);
-    return sprite ? sprite : Sprite::create();
-}
-
 Sprite* addSprite(Node* parent, const std::string& frameName, int z, const Vec2& position) {
-    RefPtr<Sprite> sprite = frameSprite(frameName);
+    RefPtr<Sprite> sprite = Utils::frameSprite(frameName);
     sprite->setPosition(position);
     Sprite* raw = sprite.get();
     parent->addChild(sprite, z);
@@ -264,8 +259,8 @@ void Home::addHeadline() {
 
 void Home::addPlayButton() {
     const Size win = getContentSize();
-    RefPtr<Sprite> normal = frameSprite("button_1.png");
-    RefPtr<Sprite> pressed = frameSprite("button_2.png");
+    RefPtr<Sprite> normal = Utils::frameSprite("button_1.png");
+    RefPtr<Sprite> pressed = Utils::frameSprite("button_2.png");
     RefPtr<MenuItemSprite> item =
         MenuItemSprite::create(normal, pressed, [this](Ref*) { playButtonPressed(); });
     item->setPosition(Vec2::ZERO);
@@ -463,9 +458,9 @@ void Home::chimneyTouched() {
 
 void Home::addOrnament(int n, const Vec2& relative) {
     const Size win = getContentSize();
-    RefPtr<Sprite> string = frameSprite("ornament" + Utils::to_string(n) + "_1.png");
+    RefPtr<Sprite> string = Utils::frameSprite("ornament" + Utils::to_string(n) + "_1.png");
     const Size s = string->getContentSize();
-    RefPtr<Sprite> ball = frameSprite("ornament" + Utils::to_string(n) + "_2.png");
+    RefPtr<Sprite> ball = Utils::frameSprite("ornament" + Utils::to_string(n) + "_2.png");
     ball->setPosition(s.width / 2, 0.f);
     string->addChild(ball);
     // The jump fades the string out and in again: the ball goes with it.
@@ -494,7 +489,7 @@ void Home::jumpOrnament(Sprite* ornament) {
 void Home::initStarsAnimation() {
     _stars.clear();
     for (int i = 0; i < 6; ++i) {
-        RefPtr<Sprite> star = frameSprite("home_star.png");
+        RefPtr<Sprite> star = Utils::frameSprite("home_star.png");
         // Unseen until its first shot: it would sit on the cloud's corner.
         star->setOpacity(0);
         _cloud->addChild(star, -2);

@@ -76,13 +76,6 @@ RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
     return CallFunc::create(std::move(fn));
 }
 
-// A sprite of the frame, or an empty one (the frame cache has logged the name): a missing picture
-// leaves a hole, and the actions that drive the screen's timeline still run on it.
-RefPtr<Sprite> frameSprite(const std::string& frameName) {
-    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(frameName);
-    return sprite ? sprite : Sprite::create();
-}
-
 // The logo's blink; a plain wait of the same length when a frame is missing, so that the timeline
 // keeps its 5.6 s.
 RefPtr<FiniteTimeAction> blink() {
@@ -178,7 +171,7 @@ bool Loading::handleInit() {
 
 void Loading::addBackground() {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kBackgroundSheet);
-    RefPtr<Sprite> background = frameSprite("logo_bg.png");
+    RefPtr<Sprite> background = Utils::frameSprite("logo_bg.png");
     const Vec2 origin = Director::getInstance()->getVisibleOrigin();
     const Size visible = Director::getInstance()->getVisibleSize();
     background->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
@@ -212,14 +205,14 @@ void Loading::addLogo() {
     const float textScale = small ? kSmallScreenTextScale : 1.f;
     const Size visible = Director::getInstance()->getVisibleSize();
 
-    RefPtr<Sprite> logo = frameSprite("logo1.png");
+    RefPtr<Sprite> logo = Utils::frameSprite("logo1.png");
     const float logoHeight = logo->getContentSize().height;
     logo->setPosition(visible.width / 2, visible.height / 2 + logoHeight / 4 * logoScale);
     logo->setOpacity(0);
     logo->setScale(logoScale);
     addChild(logo, 1);
 
-    RefPtr<Sprite> text = frameSprite("logo_text.png");
+    RefPtr<Sprite> text = Utils::frameSprite("logo_text.png");
     text->setPosition(logo->getPositionX(),
                       logo->getPositionY() - logoHeight * logoScale / 2 - text->getContentSize().height / 2);
     text->setOpacity(0);

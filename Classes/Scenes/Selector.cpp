@@ -28,13 +28,6 @@ RefPtr<ActionInterval> sineMoveBy(float seconds, const Vec2& delta) {
     return EaseSineInOut::create(MoveBy::create(seconds, delta));
 }
 
-// A sprite of the frame, or an empty one (the frame cache has logged the name) so that a missing
-// picture leaves a hole instead of stopping the screen.
-RefPtr<Sprite> frameSprite(const std::string& frameName) {
-    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(frameName);
-    return sprite ? sprite : Sprite::create();
-}
-
 }  // namespace
 
 RefPtr<Scene> Selector::createScene() {
@@ -139,7 +132,7 @@ void Selector::addBackgrounds() {
         _background->addChild(conveyor);
     }
 
-    RefPtr<Sprite> handle = frameSprite("handle.png");
+    RefPtr<Sprite> handle = Utils::frameSprite("handle.png");
     handle->setPosition(0.5739583333333333f * bg.width,
                         0.026171875f * bg.height - handle->getContentSize().height);
     _handle = handle.get();
@@ -148,10 +141,10 @@ void Selector::addBackgrounds() {
 }
 
 void Selector::addBackButton() {
-    RefPtr<Sprite> normal = frameSprite("back1.png");
+    RefPtr<Sprite> normal = Utils::frameSprite("back1.png");
     const float normalWidth = normal->getContentSize().width;
-    RefPtr<MenuItemSprite> item =
-        MenuItemSprite::create(normal, frameSprite("back2.png"), [this](Ref*) { backButtonPressed(); });
+    RefPtr<MenuItemSprite> item = MenuItemSprite::create(normal, Utils::frameSprite("back2.png"),
+                                                         [this](Ref*) { backButtonPressed(); });
     item->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
     _backButton = item.get();
     RefPtr<Menu> menu = Menu::createWithItem(item);
@@ -164,16 +157,16 @@ void Selector::addBackButton() {
 
 void Selector::addLevelMenu() {
     const Size bg = _background->getContentSize();
-    RefPtr<Sprite> rope = frameSprite("red_rope.png");
+    RefPtr<Sprite> rope = Utils::frameSprite("red_rope.png");
     rope->setPosition(0.5f * bg.width, 0.738f * bg.height);
     _rope = rope.get();
     _background->addChild(rope);
 
     _signIndex = 0;
-    RefPtr<Sprite> sign = frameSprite("selector_sign.png");
+    RefPtr<Sprite> sign = Utils::frameSprite("selector_sign.png");
     sign->setScale(kSignScale);
     const Size board = sign->getContentSize();
-    RefPtr<Sprite> text = frameSprite(kLevelNames[0] + "-sign.png");
+    RefPtr<Sprite> text = Utils::frameSprite(kLevelNames[0] + "-sign.png");
     text->setScale(kSignScale);
     text->setPosition(board.width / 2, 0.3f * board.height);
     _signText = text.get();
@@ -181,14 +174,14 @@ void Selector::addLevelMenu() {
     sign->setPosition(bg.width / 2, bg.height + board.height / 2 * kSignScale);
     _sign = sign.get();
 
-    RefPtr<Sprite> flicker = frameSprite("sign_animation1.png");
+    RefPtr<Sprite> flicker = Utils::frameSprite("sign_animation1.png");
     flicker->setPosition(board.width / 2, board.height / 2);
     flicker->setOpacity(0);
     _signFlicker = flicker.get();
     _sign->addChild(flicker);
     _background->addChild(sign, 2);
 
-    const float buttonWidth = frameSprite("airplane-selector.png")->getContentSize().width;
+    const float buttonWidth = Utils::frameSprite("airplane-selector.png")->getContentSize().width;
     float spacing = buttonWidth - 4.f;
     if (!(spacing > 0.f)) {
         log("Selector: airplane-selector.png gives no width; the signs stand %.0f apart", kFallbackSpacing);
@@ -299,10 +292,10 @@ void Selector::showConveyor() {
 }
 
 void Selector::showSanta() {
-    RefPtr<Sprite> santa = frameSprite("selector_santa.png");
+    RefPtr<Sprite> santa = Utils::frameSprite("selector_santa.png");
     const Size s = santa->getContentSize();
     santa->setPosition(-0.7f * s.width, 0.59f * getContentSize().height);
-    RefPtr<Sprite> arm = frameSprite("selector_santa_arm.png");
+    RefPtr<Sprite> arm = Utils::frameSprite("selector_santa_arm.png");
     arm->setPosition(0.8370622568093385f * s.width, 0.3275426405559065f * s.height);
     arm->setRotation(-2.f);
     _santaArm = arm.get();

@@ -153,14 +153,29 @@ int Utils::getLevelIndex(const std::string& name) {
     return 0;
 }
 
-void Utils::removeFromParentToChild(Node* node, Node* newParent, int z) {
+namespace {
+void moveToParent(Node* node, Node* newParent, int z, bool cleanup) {
     Node* parent = node->getParent();
-    assert(parent && "removeFromParentToChild needs a node with a parent");
+    assert(parent && "a node moved to another parent needs a parent");
     RefPtr<Node> keep(node);
     const Vec2 world = parent->convertToWorldSpace(node->getPosition());
-    node->removeFromParentAndCleanup(true);
+    node->removeFromParentAndCleanup(cleanup);
     node->setPosition(newParent->convertToNodeSpace(world));
     newParent->addChild(keep, z);
+}
+}  // namespace
+
+void Utils::removeFromParentToChild(Node* node, Node* newParent, int z) {
+    moveToParent(node, newParent, z, true);
+}
+
+void Utils::reparentKeepingPlace(Node* node, Node* newParent, int z) {
+    moveToParent(node, newParent, z, false);
+}
+
+RefPtr<Sprite> Utils::frameSprite(const std::string& frameName) {
+    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(frameName);
+    return sprite ? sprite : Sprite::create();
 }
 
 std::string Utils::to_string(int value) {

@@ -60,6 +60,12 @@ public:
     // Moves a node to another parent at z-order `z`, keeping it where it is on screen; its actions
     // and timers stop (clean-up). The node must have a parent.
     static void removeFromParentToChild(eng::Node* node, eng::Node* newParent, int z);
+    // The same, but the node's actions and timers go on with it (a part caught in flight, a hat
+    // that flies off while it spins).
+    static void reparentKeepingPlace(eng::Node* node, eng::Node* newParent, int z);
+    // A sprite of a loaded sheet frame, or an empty sprite (the engine logs the missing frame), so a
+    // screen can always place it.
+    static eng::RefPtr<eng::Sprite> frameSprite(const std::string& frameName);
     // Decimal text of an integer.
     static std::string to_string(int value);
     // { name: value as text }.
