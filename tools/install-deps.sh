@@ -9,6 +9,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libpugixml-dev libcurl4-openssl-dev zlib1g-dev libpng-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the OpenGL ES renderer's tests (EGL on Mesa's software driver) and the Java bridge's (a real JVM)
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri openjdk-17-jdk-headless
   # content builder: art, fonts, sounds
   python3 python3-numpy python3-pil librsvg2-bin fonts-comfortaa sox libsox-fmt-all lame vorbis-tools espeak-ng
 )
