@@ -31,9 +31,24 @@ namespace {
 // Longest side, in frame pixels, of the pieces a big turned quad is drawn in.
 constexpr float kMaxTurnedTile = 256.f;
 
-SDL_BlendMode composeBlend(SDL_BlendFactor src, SDL_BlendFactor dst) {
-    return SDL_ComposeCustomBlendMode(src, dst, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+SDL_BlendFactor sdlFactor(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero:
+            return SDL_BLENDFACTOR_ZERO;
+        case BlendFactor::One:
+            return SDL_BLENDFACTOR_ONE;
+        case BlendFactor::SrcAlpha:
+            return SDL_BLENDFACTOR_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha:
+            return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    }
+    return SDL_BLENDFACTOR_ONE;
+}
+
+SDL_BlendMode composeBlend(BlendRule rule) {
+    return SDL_ComposeCustomBlendMode(sdlFactor(rule.srcColor), sdlFactor(rule.dstColor),
+                                      SDL_BLENDOPERATION_ADD, sdlFactor(rule.srcAlpha),
+                                      sdlFactor(rule.dstAlpha), SDL_BLENDOPERATION_ADD);
 }
 
 }  // namespace
@@ -42,8 +57,8 @@ Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
     _vertices.reserve(4 * 1024);
     // Custom blend modes are a GPU feature; the software renderer refuses them, and then
     // premultiplied textures are straightened on upload instead.
-    _premultipliedNormal = composeBlend(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA);
-    _premultipliedAdditive = composeBlend(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE);
+    _premultipliedNormal = composeBlend(blendRule(BlendMode::Normal, true));
+    _premultipliedAdditive = composeBlend(blendRule(BlendMode::Additive, true));
     if (SDL_Texture* probe = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
         _premultipliedBlend = SDL_SetTextureBlendMode(probe, _premultipliedNormal) == 0 &&
                               SDL_SetTextureBlendMode(probe, _premultipliedAdditive) == 0;
@@ -190,18 +205,15 @@ void Renderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vert
             return;  // upload failed and was logged; draw nothing rather than a white box
         }
     }
-    const float s = _layout.scale;
-    const float ox = static_cast<float>(_layout.viewportX);
-    const float fh = static_cast<float>(_layout.frameHeight);
+    const PixelMapping map = pixelMapping(_layout);
     const bool premultiply = _batchResolved.premultiplied;
     auto toSdl = [&](const Vertex& v) {
         SDL_Vertex o;
-        o.position.x = ox + v.x * s;
-        o.position.y = fh - v.y * s;
+        o.position.x = map.toPixelX(v.x);
+        o.position.y = map.toPixelY(v.y);
         if (premultiply) {
-            unsigned a = v.a;
-            o.color = {static_cast<Uint8>((v.r * a + 127) / 255), static_cast<Uint8>((v.g * a + 127) / 255),
-                       static_cast<Uint8>((v.b * a + 127) / 255), v.a};
+            o.color = {premultiplyChannel(v.r, v.a), premultiplyChannel(v.g, v.a),
+                       premultiplyChannel(v.b, v.a), v.a};
         } else {
             o.color = {v.r, v.g, v.b, v.a};
         }
@@ -266,16 +278,7 @@ void Renderer::flush() {
         size_t have = _indices.size() / 6;
         size_t want = std::max(quads, have * 2);
         _indices.resize(want * 6);
-        for (size_t q = have; q < want; ++q) {
-            int b = static_cast<int>(q * 4);
-            int* idx = &_indices[q * 6];
-            idx[0] = b;
-            idx[1] = b + 1;
-            idx[2] = b + 2;
-            idx[3] = b + 2;
-            idx[4] = b + 1;
-            idx[5] = b + 3;
-        }
+        writeQuadIndices(_indices.data(), have, want);
     }
     SDL_Texture* t = _batchResolved.texture;
     bool additive = _batchBlend == BlendMode::Additive;

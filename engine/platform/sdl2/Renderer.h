@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawRules.h"
 #include "PlatformWindow.h"
 #include "engine/RenderQueue.h"
 #include "engine/Texture2D.h"
@@ -45,7 +46,7 @@ public:
     const FrameLayout& getLayout() const { return _layout; }
 
     // The colour of the bars beside a picture narrower than the frame.
-    static constexpr SDL_Color kBarColor{18, 16, 24, 255};
+    static constexpr SDL_Color kBarColor{kFrameBarColor.r, kFrameBarColor.g, kFrameBarColor.b, 255};
 
     struct TextureHandle;
 
