@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "../fixtures/assets/AssetFixtures.h"
 #include "engine/FileUtils.h"
@@ -114,3 +115,33 @@ TEST_F(FileUtilsTest, WritableFolderFollowsTheDataDirOrXdg) {
     }
 }
 
+// Packed assets (Android): every lookup and read under the root goes to the reader, the rest of the
+// disk stays plain files, and a reader that fails reads as a missing file with a log line.
+TEST_F(FileUtilsTest, AResourceReaderServesEverythingUnderTheRoot) {
+    struct MapReader : ResourceReader {
+        std::map<std::string, std::string> files;
+        bool isFile(const std::string& p) const override { return files.count(p) > 0; }
+        bool read(const std::string& p, std::vector<uint8_t>& out) const override {
+            auto it = files.find(p);
+            if (it == files.end() || it->second == "unreadable") {
+                return false;
+            }
+            out.assign(it->second.begin(), it->second.end());
+            return true;
+        }
+    };
+    auto reader = std::make_shared<MapReader>();
+    reader->files = {
+        {"sd/packed.txt", "packed"}, {"rootonly.txt", "from the package"}, {"sd/bad.txt", "unreadable"}};
+    files->setResourceReader(reader);
+    fixtures::LogCatcher logs;
+    EXPECT_EQ(files->getStringFromFile("packed.txt"), "packed");
+    EXPECT_EQ(files->fullPathForFilename("packed.txt"), root.path().string() + "/sd/packed.txt");
+    EXPECT_EQ(files->getStringFromFile("rootonly.txt"), "from the package");
+    EXPECT_FALSE(files->isFileExist("both.txt"));  // the plain files under the root are not looked at
+    EXPECT_EQ(files->getStringFromFile("bad.txt"), "");
+    EXPECT_TRUE(logs.has({"sd/bad.txt", "cannot read"}));
+    EXPECT_EQ(FileUtils::readWholeFile((outside.path() / "secret.txt").string()).size(), 7u);
+    files->setResourceReader(nullptr);
+    EXPECT_EQ(files->getStringFromFile("both.txt"), "from sd");
+}

@@ -8,12 +8,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Value.h"
 
 namespace eng {
+
+// Where the files under the resource root come from when they are not plain files (Android: the
+// assets packed in the app). Paths are relative to the root ("sd/a.png"). Any thread.
+class ResourceReader {
+public:
+    virtual ~ResourceReader() = default;
+    // Whether a file (not a folder) of that name exists.
+    virtual bool isFile(const std::string& relativePath) const = 0;
+    // The whole file; false (and `out` empty) when it cannot be read. Logs nothing: the caller does.
+    virtual bool read(const std::string& relativePath, std::vector<uint8_t>& out) const = 0;
+};
 
 class FileUtils {
 public:
@@ -27,6 +39,10 @@ public:
     // Sets the resolution directories searched before the root, in order (e.g. {"sd"}).
     void setSearchResolutionsOrder(const std::vector<std::string>& order);
     std::vector<std::string> getSearchResolutionsOrder() const;
+
+    // Reads everything under the resource root through `reader` (nullptr: plain files again). Full
+    // paths keep the form root/name, so callers cannot tell the difference. Set at start-up.
+    void setResourceReader(std::shared_ptr<ResourceReader> reader);
 
     // The full path of an asset, or "" when it exists nowhere or the name is refused (logged).
     std::string fullPathForFilename(const std::string& filename) const;
@@ -51,11 +67,13 @@ public:
     static bool isSafeRelativeName(const std::string& name);
     // The folder part of a path with its trailing '/' ("a/b.plist" -> "a/", "b.plist" -> "").
     static std::string directoryOf(const std::string& path);
-    // Reads a file by its full path, without any lookup; empty (logged) when it cannot be read.
+    // Reads a file by its full path, without any lookup; empty (logged) when it cannot be read. A path
+    // under the resource root goes through the resource reader when one is set.
     static std::vector<uint8_t> readWholeFile(const std::string& fullPath);
 
 private:
     FileUtils();
+    bool isRegularFile(const std::string& path) const;
     struct Impl;
     Impl* _impl;
 };

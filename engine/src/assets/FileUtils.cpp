@@ -20,6 +20,18 @@ struct FileUtils::Impl {
     std::vector<std::string> resolutions;
     std::string writable;  // as set by the program; empty = the XDG default
     std::string appName = "toyworkshop";
+    std::shared_ptr<ResourceReader> reader;
+
+    // The reader and the name relative to the root when `path` lies under the root and a reader is set.
+    std::shared_ptr<ResourceReader> readerFor(const std::string& path, std::string& relative) const {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!reader || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
+            path[root.size()] != '/') {
+            return nullptr;
+        }
+        relative = path.substr(root.size() + 1);
+        return reader;
+    }
 };
 
 namespace {
@@ -40,7 +52,7 @@ std::string defaultResourceRoot() {
     return (exe.parent_path() / "Resources").string();
 }
 
-bool isRegularFile(const std::string& path) {
+bool isPlainFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
@@ -52,7 +64,22 @@ FileUtils* FileUtils::getInstance() {
     return instance;
 }
 
-FileUtils::FileUtils() : _impl(new Impl()) { _impl->root = defaultResourceRoot(); }
+FileUtils::FileUtils() : _impl(new Impl()) {
+    _impl->root = defaultResourceRoot();
+}
+
+void FileUtils::setResourceReader(std::shared_ptr<ResourceReader> reader) {
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    _impl->reader = std::move(reader);
+}
+
+bool FileUtils::isRegularFile(const std::string& path) const {
+    std::string relative;
+    if (auto reader = _impl->readerFor(path, relative)) {
+        return reader->isFile(relative);
+    }
+    return isPlainFile(path);
+}
 
 void FileUtils::setResourceRoot(const std::string& directory) {
     std::lock_guard<std::mutex> lock(_impl->mutex);
@@ -133,10 +160,20 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return isRegularFile(candidate) ? candidate : std::string();
 }
 
-bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+bool FileUtils::isFileExist(const std::string& filename) const {
+    return !fullPathForFilename(filename).empty();
+}
 
 std::vector<uint8_t> FileUtils::readWholeFile(const std::string& fullPath) {
     std::vector<uint8_t> bytes;
+    std::string relative;
+    if (auto reader = getInstance()->_impl->readerFor(fullPath, relative)) {
+        if (!reader->read(relative, bytes)) {
+            log("FileUtils: %s: cannot read the packed asset", fullPath.c_str());
+            bytes.clear();
+        }
+        return bytes;
+    }
     FILE* f = std::fopen(fullPath.c_str(), "rb");
     if (!f) {
         log("FileUtils: %s: cannot open (%s)", fullPath.c_str(), std::strerror(errno));
