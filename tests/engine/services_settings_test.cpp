@@ -102,7 +102,10 @@ TEST_F(SettingsTest, DamagedFilesGiveDefaultsAreLoggedAndKeptAside) {
         {"truncated mid-line", good.substr(0, good.size() / 2), "truncated"},
         {"truncated at a line end", good.substr(0, good.find('\n', 15) + 1), "checksum"},
         {"changed value", flipped, "checksum"},
-        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0", 10) + "\n", "checksum"},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0", 10) + "\n", "not a settings file"},
+        {"zeros", std::string(4096, '\0'), "not a settings file"},
+        {"cut in the header", "settin", "truncated"},
+        {"too large to be ours", good + std::string(Settings::kMaxFileBytes, '\n'), "too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,9 @@
 // The settings store: integer values by key, kept in one text file in the writable folder.
 // Every write goes to disk at once and atomically (a temporary file is written, flushed to disk and
 // renamed over the old one, then the folder is flushed), so a crash mid-write loses nothing stored
-// before it. A corrupt or truncated file is set aside as "<file>.corrupt" (never deleted), logged
-// with its name and the reason, and the store starts from the defaults. Main thread only.
+// before it. A corrupt or truncated file, one larger than kMaxFileBytes, or something that is not a
+// file at its place is set aside as "<file>.corrupt" (never deleted), logged with its name and the
+// reason, and the store starts from the defaults. Main thread only.
 //
 // File format, one entry a line: a header "settings 1", then "key=value" lines (decimal integers),
 // then "checksum=<8 hex digits>", the FNV-1a hash of every byte before that line.
@@ -17,6 +18,8 @@ class Settings {
 public:
     // Name of the store's file inside the writable folder.
     static constexpr const char* kFileName = "settings.txt";
+    // A bigger file is taken for damage and set aside unread.
+    static constexpr long long kMaxFileBytes = 1 << 20;
 
     // The process-wide store; it keeps values in memory only until open() or openInFolder() is called.
     static Settings* getInstance();

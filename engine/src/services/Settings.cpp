@@ -55,6 +55,14 @@ bool parse(const std::string& data, std::map<std::string, int>& out, std::string
         reason = "the file is empty";
         return false;
     }
+    // The header first, so that zeros or someone else's bytes are not reported as a short file.
+    const std::string headerLine = std::string(kHeader) + "\n";
+    if (data.compare(0, headerLine.size(), headerLine) != 0) {
+        reason = headerLine.compare(0, data.size(), data) == 0
+                     ? "the file is truncated (it ends inside the header line)"
+                     : "it is not a settings file (the first line is not \"" + std::string(kHeader) + "\")";
+        return false;
+    }
     if (data.back() != '\n') {
         reason = "the file is truncated (no final line break)";
         return false;
@@ -75,11 +83,7 @@ bool parse(const std::string& data, std::map<std::string, int>& out, std::string
     }
     std::istringstream lines(data.substr(0, bodySize));
     std::string line;
-    std::getline(lines, line);
-    if (line != kHeader) {
-        reason = "the header line is not \"" + std::string(kHeader) + "\"";
-        return false;
-    }
+    std::getline(lines, line);  // the header, checked above
     std::map<std::string, int> values;
     int lineNumber = 1;
     while (std::getline(lines, line)) {
@@ -160,8 +164,22 @@ bool Settings::open(const std::string& filePath) {
     }
 
     struct stat st {};
-    if (::stat(_path.c_str(), &st) != 0 && errno == ENOENT) {
+    const bool found = ::stat(_path.c_str(), &st) == 0;
+    if (!found && errno == ENOENT) {
         return true;  // first launch: nothing stored yet
+    }
+    // A few counters take a hundred bytes; anything far bigger is damage, and reading it whole could
+    // take more memory than a phone gives the game.
+    if (found && (!S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes)) {
+        if (!S_ISREG(st.st_mode)) {
+            log("settings: %s is not a file (a folder or a device is in its place); using defaults",
+                _path.c_str());
+        } else {
+            log("settings: %s is corrupt (the file is too large: %lld bytes, more than %lld); using defaults",
+                _path.c_str(), static_cast<long long>(st.st_size), kMaxFileBytes);
+        }
+        setAside(_path);
+        return false;
     }
     std::ifstream in(_path, std::ios::binary);
     if (!in) {
