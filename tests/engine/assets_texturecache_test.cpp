@@ -79,11 +79,48 @@ TEST_F(TextureCacheTest, UnusedTexturesAreDroppedHeldOnesKept) {
     EXPECT_EQ(held->getPixelsWide(), 8);  // the holder keeps its own
 }
 
+// Bytes follow the textures through loading, dropping and a holder outliving the cache's hold; the
+// high-water mark stays at the most there were until it is reset.
+TEST_F(TextureCacheTest, BytesAndTheirHighWaterMarkFollowTheTextures) {
+    constexpr size_t kOne = 8 * 4 * 4;  // each fixture picture: 8 x 4 RGBA8
+    const size_t before = cache->getResidentBytes();
+    cache->resetPeakResidentBytes();
+    EXPECT_EQ(cache->getPeakResidentBytes(), before);
+
+    RefPtr<Texture2D> held = cache->addImage("a.png");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->getPixelBytes(), kOne);
+    ASSERT_TRUE(cache->addImage("b.pvr.ccz"));
+    cache->addImage("a.png");  // already kept: nothing new
+    EXPECT_EQ(cache->getCachedBytes(), 2 * kOne);
+    EXPECT_EQ(cache->getResidentBytes(), before + 2 * kOne);
+
+    cache->removeUnusedTextures();  // b goes; a is held
+    EXPECT_EQ(cache->getCachedBytes(), kOne);
+    EXPECT_EQ(cache->getResidentBytes(), before + kOne);
+    EXPECT_EQ(cache->getPeakResidentBytes(), before + 2 * kOne);
+
+    cache->removeAllTextures();  // out of the cache, still alive in its holder
+    EXPECT_EQ(cache->getCachedBytes(), 0u);
+    EXPECT_EQ(cache->getResidentBytes(), before + kOne);
+    cache->resetPeakResidentBytes();
+    EXPECT_EQ(cache->getPeakResidentBytes(), before + kOne);
+    held = nullptr;
+    EXPECT_EQ(cache->getResidentBytes(), before);
+
+    // A texture that arrives from the worker counts once it is made.
+    bool arrived = false;
+    cache->addImageAsync("b.pvr.ccz", [&](Texture2D*) { arrived = true; });
+    ASSERT_TRUE(tickUntil([&] { return arrived; }));
+    EXPECT_EQ(cache->getCachedBytes(), kOne);
+    EXPECT_EQ(cache->getPeakResidentBytes(), before + kOne);
+}
+
 TEST_F(TextureCacheTest, AsyncLoadArrivesOnTheMainThreadThroughTheScheduler) {
     std::vector<Texture2D*> got;
     cache->addImageAsync("b.pvr.ccz", [&](Texture2D* t) { got.push_back(t); });
     cache->addImageAsync("b.pvr.ccz", [&](Texture2D* t) { got.push_back(t); });  // shares the decode
-    EXPECT_TRUE(got.empty());  // never inside the call
+    EXPECT_TRUE(got.empty());                                                    // never inside the call
     ASSERT_TRUE(tickUntil([&] { return got.size() == 2; }));
     EXPECT_EQ(got[0], got[1]);
     EXPECT_EQ(cache->getTextureForKey("b.pvr.ccz").get(), got[0]);

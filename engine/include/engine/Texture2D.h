@@ -2,6 +2,7 @@
 // drawing backend attaches when it first draws it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +23,8 @@ public:
     };
 
     // A texture of `width` x `height` RGBA8 pixels, rows top to bottom; empty when the sizes disagree.
-    static RefPtr<Texture2D> createWithRGBA(std::vector<uint8_t> pixels, int width, int height, bool premultiplied);
+    static RefPtr<Texture2D> createWithRGBA(std::vector<uint8_t> pixels, int width, int height,
+                                            bool premultiplied);
     // A texture holding the image's pixels and its premultiplied flag (the image is left empty);
     // empty when the image holds no picture.
     static RefPtr<Texture2D> createWithImage(Image&& image);
@@ -37,6 +39,8 @@ public:
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     // RGBA8 pixels, rows top to bottom.
     const std::vector<uint8_t>& getPixels() const { return _pixels; }
+    // Bytes its pixels take in memory.
+    size_t getPixelBytes() const { return _accountedBytes; }
     // Where the texture came from (a file path), for the cache and for log lines.
     const std::string& getPath() const { return _path; }
     void setPath(const std::string& path) { _path = path; }
@@ -45,6 +49,8 @@ public:
     BackendHandle* getBackendHandle() const { return _backend.get(); }
     void setBackendHandle(std::unique_ptr<BackendHandle> handle) const { _backend = std::move(handle); }
 
+    ~Texture2D() override;
+
 private:
     Texture2D() = default;
 
@@ -52,6 +58,7 @@ private:
     int _width = 0;
     int _height = 0;
     bool _premultiplied = false;
+    size_t _accountedBytes = 0;
     std::string _path;
     mutable std::unique_ptr<BackendHandle> _backend;
 };

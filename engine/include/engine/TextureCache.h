@@ -40,6 +40,15 @@ public:
     void removeAllTextures();
     // Number of textures kept.
     size_t getTextureCount() const;
+    // Bytes of pixels held by the textures kept here.
+    size_t getCachedBytes() const;
+    // Bytes of pixels of every texture alive in the process, kept here or not: a sprite keeps a
+    // texture the cache has dropped until it lets go of it.
+    size_t getResidentBytes() const;
+    // The most getResidentBytes() has been since the start or the last reset.
+    size_t getPeakResidentBytes() const;
+    // Starts the high-water mark again from what is resident now.
+    void resetPeakResidentBytes();
     // Number of asynchronous loads not yet delivered.
     size_t getPendingAsyncCount() const;
     // Stops the worker thread (pending loads are dropped without callbacks).

@@ -1,12 +1,54 @@
 #include "engine/Texture2D.h"
 
+#include <atomic>
+
+#include "TextureAccounting.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 
 namespace eng {
 
-RefPtr<Texture2D> Texture2D::createWithRGBA(std::vector<uint8_t> pixels, int width, int height, bool premultiplied) {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+namespace textureAccounting {
+
+namespace {
+// Textures are made on the main thread today, but nothing stops a worker from making one.
+std::atomic<size_t> gResident{0};
+std::atomic<size_t> gPeak{0};
+}  // namespace
+
+void add(size_t bytes) {
+    const size_t now = gResident.fetch_add(bytes) + bytes;
+    size_t peak = gPeak.load();
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void remove(size_t bytes) {
+    gResident.fetch_sub(bytes);
+}
+
+size_t residentBytes() {
+    return gResident.load();
+}
+
+size_t peakBytes() {
+    return gPeak.load();
+}
+
+void resetPeak() {
+    gPeak.store(gResident.load());
+}
+
+}  // namespace textureAccounting
+
+Texture2D::~Texture2D() {
+    textureAccounting::remove(_accountedBytes);
+}
+
+RefPtr<Texture2D> Texture2D::createWithRGBA(std::vector<uint8_t> pixels, int width, int height,
+                                            bool premultiplied) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         log("Texture2D: %d x %d pixels do not match %zu bytes", width, height, pixels.size());
         return nullptr;
     }
@@ -15,6 +57,8 @@ RefPtr<Texture2D> Texture2D::createWithRGBA(std::vector<uint8_t> pixels, int wid
     t->_width = width;
     t->_height = height;
     t->_premultiplied = premultiplied;
+    t->_accountedBytes = t->_pixels.capacity();
+    textureAccounting::add(t->_accountedBytes);
     return t;
 }
 
@@ -34,7 +78,8 @@ RefPtr<Texture2D> Texture2D::createWithImage(const Image& image) {
         log("Texture2D: the image holds no picture");
         return nullptr;
     }
-    return createWithRGBA(image.getData(), image.getWidth(), image.getHeight(), image.hasPremultipliedAlpha());
+    return createWithRGBA(image.getData(), image.getWidth(), image.getHeight(),
+                          image.hasPremultipliedAlpha());
 }
 
 }  // namespace eng

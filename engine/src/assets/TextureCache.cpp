@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "TextureAccounting.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -49,7 +50,9 @@ TextureCache* TextureCache::getInstance() {
 }
 
 TextureCache::TextureCache() : _impl(std::make_unique<Impl>()) {}
-TextureCache::~TextureCache() { waitForQuit(); }
+TextureCache::~TextureCache() {
+    waitForQuit();
+}
 
 RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
@@ -141,7 +144,8 @@ void TextureCache::Impl::workerLoop() {
     }
 }
 
-void TextureCache::Impl::deliver(const std::string& fullPath, std::shared_ptr<Image> image, uint64_t resultGeneration) {
+void TextureCache::Impl::deliver(const std::string& fullPath, std::shared_ptr<Image> image,
+                                 uint64_t resultGeneration) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (resultGeneration != generation) {
@@ -210,11 +214,37 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     }
 }
 
-void TextureCache::removeAllTextures() { _impl->textures.clear(); }
+void TextureCache::removeAllTextures() {
+    _impl->textures.clear();
+}
 
-size_t TextureCache::getTextureCount() const { return _impl->textures.size(); }
+size_t TextureCache::getTextureCount() const {
+    return _impl->textures.size();
+}
 
-size_t TextureCache::getPendingAsyncCount() const { return _impl->pending; }
+size_t TextureCache::getCachedBytes() const {
+    size_t bytes = 0;
+    for (const auto& [key, texture] : _impl->textures) {
+        bytes += texture->getPixelBytes();
+    }
+    return bytes;
+}
+
+size_t TextureCache::getResidentBytes() const {
+    return textureAccounting::residentBytes();
+}
+
+size_t TextureCache::getPeakResidentBytes() const {
+    return textureAccounting::peakBytes();
+}
+
+void TextureCache::resetPeakResidentBytes() {
+    textureAccounting::resetPeak();
+}
+
+size_t TextureCache::getPendingAsyncCount() const {
+    return _impl->pending;
+}
 
 void TextureCache::waitForQuit() {
     {
