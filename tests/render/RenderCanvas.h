@@ -40,7 +40,8 @@ public:
     }
 
     // An axis-aligned quad of world points with full texture coordinates.
-    static std::array<Vertex, 4> quad(float x0, float y0, float x1, float y1, Color4B c = {255, 255, 255, 255}) {
+    static std::array<Vertex, 4> quad(float x0, float y0, float x1, float y1,
+                                      Color4B c = {255, 255, 255, 255}) {
         auto v = [&](float x, float y, float u, float vv) {
             Vertex o;
             o.x = x;
@@ -79,13 +80,31 @@ inline RefPtr<Texture2D> solidTexture(int w, int h, Color4B c, bool premultiplie
     return Texture2D::createWithRGBA(std::move(px), w, h, premultiplied);
 }
 
+// A texture of `w` x `h` whose four quadrants are red (top left), green (top right), blue (bottom
+// left) and yellow (bottom right).
+inline RefPtr<Texture2D> quadrants(int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w * h) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool right = x >= w / 2;
+            bool bottom = y >= h / 2;
+            uint8_t* p = &px[static_cast<size_t>(y * w + x) * 4];
+            p[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
+            p[1] = right ? 255 : 0;
+            p[2] = bottom && !right ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    return Texture2D::createWithRGBA(std::move(px), w, h, false);
+}
+
 }  // namespace eng::test
 
 // Colour within a tolerance per channel (software blending rounds differently from the formula).
-#define EXPECT_RGB_NEAR(px, R, G, B, tol)                 \
-    do {                                                  \
-        auto p_ = (px);                                   \
-        EXPECT_NEAR(p_.r, (R), (tol)) << "red";           \
-        EXPECT_NEAR(p_.g, (G), (tol)) << "green";         \
-        EXPECT_NEAR(p_.b, (B), (tol)) << "blue";          \
+#define EXPECT_RGB_NEAR(px, R, G, B, tol)         \
+    do {                                          \
+        auto p_ = (px);                           \
+        EXPECT_NEAR(p_.r, (R), (tol)) << "red";   \
+        EXPECT_NEAR(p_.g, (G), (tol)) << "green"; \
+        EXPECT_NEAR(p_.b, (B), (tol)) << "blue";  \
     } while (0)

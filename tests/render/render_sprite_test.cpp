@@ -15,26 +15,10 @@ namespace {
 
 constexpr int kTol = 4;
 
-// A texture of `w` x `h` whose four quadrants are red (top left), green (top right), blue (bottom
-// left) and yellow (bottom right).
-RefPtr<Texture2D> quadrants(int w, int h) {
-    std::vector<uint8_t> px(static_cast<size_t>(w * h) * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            bool right = x >= w / 2;
-            bool bottom = y >= h / 2;
-            uint8_t* p = &px[static_cast<size_t>(y * w + x) * 4];
-            p[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
-            p[1] = right ? 255 : 0;
-            p[2] = bottom && !right ? 255 : 0;
-            p[3] = 255;
-        }
-    }
-    return Texture2D::createWithRGBA(std::move(px), w, h, false);
-}
-
 // At 960 x 1280 one point is one pixel; this reads the world point (x, y).
-Rgba at(const RenderCanvas& c, float x, float y) { return c.pixel(static_cast<int>(x), static_cast<int>(1280.f - y)); }
+Rgba at(const RenderCanvas& c, float x, float y) {
+    return c.pixel(static_cast<int>(x), static_cast<int>(1280.f - y));
+}
 
 void draw(RenderCanvas& c, Node& node, Color4B background = {0, 0, 0, 255}) {
     c.begin();
@@ -53,17 +37,17 @@ TEST_F(RenderSprite, RotatedAndScaledCornersLandWhereTheTransformPutsThem) {
     auto sprite = Sprite::createWithTexture(quadrants(20, 20));
     ASSERT_TRUE(sprite);
     sprite->setPosition(480, 640);
-    sprite->setScale(8.f, 4.f);   // 160 wide, 80 tall
-    sprite->setRotation(90.f);    // clockwise: now 80 wide, 160 tall
+    sprite->setScale(8.f, 4.f);  // 160 wide, 80 tall
+    sprite->setRotation(90.f);   // clockwise: now 80 wide, 160 tall
     draw(canvas, *sprite);
     // Quarter turn clockwise: top left goes to top right, top right to bottom right, and so on.
-    EXPECT_RGB_NEAR(at(canvas, 500, 700), 255, 0, 0, kTol);      // red, top right
-    EXPECT_RGB_NEAR(at(canvas, 500, 580), 0, 255, 0, kTol);      // green, bottom right
-    EXPECT_RGB_NEAR(at(canvas, 460, 580), 255, 255, 0, kTol);    // yellow, bottom left
-    EXPECT_RGB_NEAR(at(canvas, 460, 700), 0, 0, 255, kTol);      // blue, top left
-    EXPECT_RGB_NEAR(at(canvas, 443, 717), 0, 0, 255, kTol);      // just inside the corner (440, 720)
-    EXPECT_RGB_NEAR(at(canvas, 435, 640), 0, 0, 0, 0);           // just outside the 80-wide extent
-    EXPECT_RGB_NEAR(at(canvas, 480, 725), 0, 0, 0, 0);           // just above the 160-tall extent
+    EXPECT_RGB_NEAR(at(canvas, 500, 700), 255, 0, 0, kTol);    // red, top right
+    EXPECT_RGB_NEAR(at(canvas, 500, 580), 0, 255, 0, kTol);    // green, bottom right
+    EXPECT_RGB_NEAR(at(canvas, 460, 580), 255, 255, 0, kTol);  // yellow, bottom left
+    EXPECT_RGB_NEAR(at(canvas, 460, 700), 0, 0, 255, kTol);    // blue, top left
+    EXPECT_RGB_NEAR(at(canvas, 443, 717), 0, 0, 255, kTol);    // just inside the corner (440, 720)
+    EXPECT_RGB_NEAR(at(canvas, 435, 640), 0, 0, 0, 0);         // just outside the 80-wide extent
+    EXPECT_RGB_NEAR(at(canvas, 480, 725), 0, 0, 0, 0);         // just above the 160-tall extent
 }
 
 TEST_F(RenderSprite, OpacityAndColourBlendOverWhatIsBelow) {
@@ -87,13 +71,13 @@ TEST_F(RenderSprite, FlippedFramesMirror) {
     sprite->setScale(8.f);
     sprite->setFlippedX(true);
     draw(canvas, *sprite);
-    EXPECT_RGB_NEAR(at(canvas, 440, 680), 0, 255, 0, kTol);    // green now top left
-    EXPECT_RGB_NEAR(at(canvas, 520, 600), 0, 0, 255, kTol);    // blue now bottom right
+    EXPECT_RGB_NEAR(at(canvas, 440, 680), 0, 255, 0, kTol);  // green now top left
+    EXPECT_RGB_NEAR(at(canvas, 520, 600), 0, 0, 255, kTol);  // blue now bottom right
     sprite->setFlippedX(false);
     sprite->setFlippedY(true);
     draw(canvas, *sprite);
-    EXPECT_RGB_NEAR(at(canvas, 440, 680), 0, 0, 255, kTol);    // blue now top left
-    EXPECT_RGB_NEAR(at(canvas, 520, 600), 0, 255, 0, kTol);    // green now bottom right
+    EXPECT_RGB_NEAR(at(canvas, 440, 680), 0, 0, 255, kTol);  // blue now top left
+    EXPECT_RGB_NEAR(at(canvas, 520, 600), 0, 255, 0, kTol);  // green now bottom right
 }
 
 TEST_F(RenderSprite, FrameStoredRotatedInItsSheetShowsUpright) {
@@ -136,7 +120,7 @@ TEST_F(RenderSprite, LargeFrameStoredRotatedFillsTheScreenUpright) {
     }
     for (int sy = top; sy < top + w; ++sy) {
         for (int sx = 0; sx < h; ++sx) {
-            int x = sy - top;  // picture column
+            int x = sy - top;    // picture column
             int y = h - 1 - sx;  // picture row, from the top
             bool right = x >= w / 2;
             bool bottom = y >= h / 2;
@@ -157,10 +141,10 @@ TEST_F(RenderSprite, LargeFrameStoredRotatedFillsTheScreenUpright) {
         float x, y;
         int r, g, b;
     } cases[] = {
-        {60, 1220, 255, 0, 0}, {300, 900, 255, 0, 0},    // top left, deep in the upper triangle
-        {900, 1220, 0, 255, 0}, {540, 700, 0, 255, 0},   // top right
-        {60, 60, 0, 0, 255}, {420, 580, 0, 0, 255},      // bottom left
-        {900, 60, 255, 255, 0}, {660, 380, 255, 255, 0}, // bottom right, deep in the lower triangle
+        {60, 1220, 255, 0, 0},  {300, 900, 255, 0, 0},    // top left, deep in the upper triangle
+        {900, 1220, 0, 255, 0}, {540, 700, 0, 255, 0},    // top right
+        {60, 60, 0, 0, 255},    {420, 580, 0, 0, 255},    // bottom left
+        {900, 60, 255, 255, 0}, {660, 380, 255, 255, 0},  // bottom right, deep in the lower triangle
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "at " << c.x << ", " << c.y);
