@@ -1,0 +1,115 @@
+// The OpenGL ES 2 drawing backend (Android, and desktops with EGL): takes the engine's quads in world
+// points and draws them with one shader program, a vertex buffer streamed per draw and a fixed index
+// buffer, one draw call per run of quads that share texture and blending. It follows the rules of
+// DrawRules.h, so it shows the picture the SDL renderer shows. Plain GLES 2.0, no extensions.
+//
+// Every call needs the GL context current on the calling thread. Textures are uploaded on first use
+// and freed with the texture, with the renderer, or forgotten with a lost context.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "DrawRules.h"
+#include "PlatformWindow.h"
+#include "engine/RenderQueue.h"
+#include "engine/Texture2D.h"
+
+namespace eng {
+
+class GlesRenderer : public RenderQueue {
+public:
+    // Touches no GL yet: the program and buffers are made on the first frame.
+    GlesRenderer();
+    // Deletes its GL objects (the context must still be current, unless contextLost was called) and
+    // lets go of every texture it uploaded.
+    ~GlesRenderer() override;
+    GlesRenderer(const GlesRenderer&) = delete;
+    GlesRenderer& operator=(const GlesRenderer&) = delete;
+
+    // Starts a frame in the framebuffer bound now (0 for the window): clears it to the bar colour,
+    // the picture area to black, and clips drawing to the picture.
+    void beginFrame(const FrameLayout& layout);
+    // Draws what is still batched and closes a layer left open (call before swapping or reading).
+    void endFrame();
+
+    void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices,
+                     int quadCount) override;
+    void beginLayer() override;
+    void endLayer(uint8_t opacity) override;
+
+    // The GL context is gone, and every object in it: forgets the GL names without deleting them.
+    // The next frame makes the program, buffers, layers and textures again in the current context.
+    void contextLost();
+
+    // Whether the shader program and buffers exist (false before the first frame, or if GL refused).
+    bool isReady() const { return _ready; }
+    // Draw calls made since beginFrame.
+    int getDrawCallCount() const { return _drawCalls; }
+    // Textures uploaded since the renderer was made (a re-upload after a lost context counts again).
+    int getUploadCount() const { return _uploads; }
+    // Textures held in GL now.
+    int getTextureCount() const { return static_cast<int>(_handles.size()); }
+    const FrameLayout& getLayout() const { return _layout; }
+
+    // Most quads one draw call takes (16-bit indices, the only kind GLES 2 promises); a longer run
+    // goes out in several calls.
+    static constexpr int kMaxQuadsPerDraw = 8192;
+
+    struct TextureHandle;
+
+private:
+    friend struct TextureHandle;
+    struct Resolved {
+        unsigned name = 0;
+        bool premultiplied = false;
+    };
+    struct LayerTarget {
+        unsigned framebuffer = 0;
+        unsigned texture = 0;
+    };
+    bool prepare();
+    void bindState();
+    Resolved resolve(const Texture2D* texture);
+    Resolved upload(const Texture2D& texture);
+    void forget(TextureHandle* handle);
+    void flush();
+    void draw(Resolved texture, BlendMode blend, const Vertex* vertices, int quadCount);
+    int layerTarget(size_t depth);
+    void bindTopTarget();
+    void deleteLayers();
+
+    FrameLayout _layout;
+    bool _ready = false;
+    bool _failed = false;  // GL refused the program: frames are cleared, nothing drawn, until a new context
+    int _maxTextureSize = 0;
+
+    unsigned _program = 0;
+    unsigned _vertexBuffer = 0;
+    unsigned _indexBuffer = 0;
+    unsigned _white = 0;  // stands in for flat colour
+    int _mapUniform = -1;
+    int _premultiplyUniform = -1;
+    int _frameTarget = 0;  // the framebuffer bound when the frame began
+
+    // What GL is set to now, so a run that changes nothing sets nothing.
+    unsigned _boundTexture = 0;
+    int _boundPremultiply = -1;
+    int _boundBlend = -1;
+
+    // The run being built: quads with one texture and one blending.
+    const Texture2D* _batchTexture = nullptr;
+    Resolved _batchResolved;
+    BlendMode _batchBlend = BlendMode::Normal;
+    std::vector<Vertex> _vertices;  // reused frame after frame
+    int _drawCalls = 0;
+    int _uploads = 0;
+
+    std::vector<TextureHandle*> _handles;  // every texture uploaded through this renderer
+    std::vector<LayerTarget> _layerPool;   // offscreen targets by nesting depth
+    std::vector<int> _layerStack;          // pool indices, -1 where a layer could not be made
+    int _layerPoolWidth = 0;
+    int _layerPoolHeight = 0;
+};
+
+}  // namespace eng
