@@ -21,3 +21,22 @@ TEST(EventLog, WritesEachKindOfField) {
 TEST(EventLog, QuotesLikeItsLines) {
     EXPECT_EQ(EventLog::quote("a\\b\t\x01"), "\"a\\\\b\\t\\u0001\"");
 }
+
+TEST(EventLog, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    struct Case {
+        const char* text;
+        const char* quoted;
+    } cases[] = {
+        {"Schlitten \xc3\xa4 \xe2\x82\xac \xf0\x9f\x8e\x84",
+         "\"Schlitten \xc3\xa4 \xe2\x82\xac \xf0\x9f\x8e\x84\""},
+        {"a\x80 b", "\"a\\ufffd b\""},                             // a lone continuation byte
+        {"end \xc3", "\"end \\ufffd\""},                           // a sequence cut short
+        {"\xc0\xaf", "\"\\ufffd\\ufffd\""},                        // an overlong '/'
+        {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},             // a surrogate
+        {"\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},  // past U+10FFFF
+        {"\xff\"", "\"\\ufffd\\\"\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EventLog::quote(c.text), c.quoted) << c.text;
+    }
+}

@@ -25,7 +25,8 @@ public:
     static void setWriter(std::function<void(const std::string& line)> writer);
     // Whether a writer is installed.
     static bool enabled();
-    // A JSON string literal of `text`, escaped as every line escapes its strings.
+    // A JSON string literal of `text`, escaped as every line escapes its strings; a byte that is not
+    // part of valid UTF-8 comes out as U+FFFD, so every line is valid UTF-8.
     static std::string quote(const std::string& text);
     // One event as a JSON line (without newline); public so tests can check escaping.
     static std::string toJson(double t, const char* type, std::initializer_list<Field> fields);
