@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -82,6 +83,10 @@ bool parseTouchScript(const std::string& text, double frameInterval, std::vector
             if (!parseNumber(words[i], v[i - 2])) {
                 return fail("'" + words[i] + "' is not a number");
             }
+            // Points are floats: a larger coordinate would become infinite.
+            if (i < 6 && std::fabs(v[i - 2]) > FLT_MAX) {
+                return fail("the coordinate '" + words[i] + "' is out of range");
+            }
         }
         if (verb != "drag") {
             auto phase = static_cast<ScriptedPhase>(known - std::begin(kVerbs));
@@ -92,16 +97,22 @@ bool parseTouchScript(const std::string& text, double frameInterval, std::vector
         if (duration < 0.0) {
             return fail("a drag's duration must be >= 0");
         }
+        // Checked before rounding: a count beyond long's range would round to nonsense.
+        if (duration / frameInterval > 1000000.0) {
+            return fail("a drag of more than a million frames");
+        }
+        if (!std::isfinite(t + duration)) {
+            return fail("the drag ends out of range");
+        }
         Vec2 from(static_cast<float>(v[0]), static_cast<float>(v[1]));
         Vec2 to(static_cast<float>(v[2]), static_cast<float>(v[3]));
         out.push_back({t, ScriptedPhase::Down, from});
         long steps = std::max(1L, std::lround(duration / frameInterval));
-        if (steps > 1000000) {
-            return fail("a drag of more than a million frames");
-        }
         for (long k = 1; k <= steps; ++k) {
             double f = static_cast<double>(k) / static_cast<double>(steps);
-            Vec2 at = from + (to - from) * static_cast<float>(f);
+            // In doubles: from float's one end to the other the difference overflows a float.
+            Vec2 at(static_cast<float>(v[0] + (v[2] - v[0]) * f),
+                    static_cast<float>(v[1] + (v[3] - v[1]) * f));
             out.push_back({t + duration * f, ScriptedPhase::Move, at});
         }
         out.push_back({t + duration, ScriptedPhase::Up, to});
