@@ -1,5 +1,8 @@
 #include "Config/GameConfig.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "Nodes/Conveyor.h"
 #include "Utils/Utils.h"
 #include "engine/FileUtils.h"
@@ -31,12 +34,38 @@ Vec2 optionalPair(const ValueMap& dict, const char* xKey, const char* yKey) {
     return Vec2(Utils::safelyFloatForKey(dict, xKey, 0.5f), Utils::safelyFloatForKey(dict, yKey, 0.5f));
 }
 
+// Fractions, scales and offsets in a toy's file are small numbers; anything past this is damage.
+constexpr double kLargestNumber = 1e6;
+
+// Turns every number too large for the records (infinite, not a number, or beyond kLargestNumber,
+// which would overflow the points once scaled) into 0, with a log line naming the file and the key.
+void neutraliseNumbers(Value& value, const std::string& path, const std::string& key) {
+    if (value.isMap()) {
+        for (auto& [name, child] : value.mutableValueMap()) {
+            neutraliseNumbers(child, path, key.empty() ? name : key + "." + name);
+        }
+    } else if (value.isVector()) {
+        ValueVector& list = value.mutableValueVector();
+        for (size_t i = 0; i < list.size(); ++i) {
+            neutraliseNumbers(list[i], path, key + "[" + std::to_string(i) + "]");
+        }
+    } else if (value.isString()) {
+        const double number = std::strtod(value.asString().c_str(), nullptr);
+        if (!(std::fabs(number) <= kLargestNumber)) {
+            log("GameConfig: %s: \"%s\" holds %s, out of range; read as 0", path.c_str(), key.c_str(),
+                value.asString().c_str());
+            value = Value("0");
+        }
+    }
+}
+
 }  // namespace
 
 RefPtr<GameConfig> GameConfig::load(const std::string& levelName, const char* section) {
     RefPtr<GameConfig> config(new GameConfig());
     config->_path = Utils::gameInfoPath(levelName);
     config->_root = ValueObject::create(PlistReader::readFile(config->_path));
+    neutraliseNumbers(config->_root->getValue(), config->_path, "");
     const Value& root = config->_root->getValue();
     if (!root.isMap()) {
         log("GameConfig: %s could not be read: the toy has no configuration", config->_path.c_str());

@@ -15,7 +15,8 @@
 class GameConfig : public eng::Ref {
 public:
     // The configuration of a toy with its "task1" / "task2" / "task4" section taken. A missing or
-    // broken file is logged and gives an empty configuration.
+    // broken file is logged and gives an empty configuration; a number in it that is not finite or
+    // beyond a million (in size) is logged and read as 0.
     static eng::RefPtr<GameConfig> createTask1Config(const std::string& levelName);
     static eng::RefPtr<GameConfig> createTask2Config(const std::string& levelName);
     static eng::RefPtr<GameConfig> createTask4Config(const std::string& levelName);

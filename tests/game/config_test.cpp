@@ -346,6 +346,32 @@ TEST_F(ConfigTest, AMissingSectionOrStepIsLoggedWithTheFile) {
     EXPECT_TRUE(logged("game_config/game_areas.plist")) << "no step 1";
 }
 
+TEST_F(ConfigTest, NumbersOutOfRangeAreLoggedAndReadAsZero) {
+    writeToy("huge", R"(
+<key>task1</key><array><dict>
+  <key>base_position</key><array><dict><key>x</key><real>1e300</real><key>y</key><string>inf</string></dict></array>
+  <key>success_areas</key><array><dict><key>rect</key><dict><key>x</key><real>0.5</real><key>y</key><real>-1e39</real>
+    <key>width</key><string>nan</string><key>height</key><real>0.25</real></dict></dict></array>
+</dict></array>
+<key>task2</key><dict><key>items</key><array>
+  <dict><key>x</key><real>0.5</real><key>y</key><real>0.5</real><key>arm_x</key><real>2e6</real>
+    <key>scale_rect</key><real>1000000</real></dict>
+</array></dict>)");
+    RefPtr<GameConfig> task1 = GameConfig::createTask1Config("huge");
+    expectPoint(task1->basePositionsForStep(0, reference.get()).at(0), 0, 0, "base");
+    const auto areas = task1->successAreasForStep(0, reference.get());
+    ASSERT_EQ(areas.size(), 1u);
+    expectPoint(areas[0]->rect.origin, 480, 0, "area origin");
+    EXPECT_EQ(areas[0]->rect.size, Size(0, 320));
+    EXPECT_TRUE(logged("game_config/game_huge.plist: \"task1[0].base_position[0].x\" holds 1e300"));
+    EXPECT_TRUE(logged("game_config/game_huge.plist: \"task1[0].success_areas[0].rect.width\" holds nan"));
+
+    const auto items = GameConfig::createTask2Config("huge")->itemDefs(reference.get());
+    ASSERT_EQ(items.size(), 1u);
+    expectPoint(items[0]->armPosition, 0, 0.5f, "arm");
+    EXPECT_FLOAT_EQ(items[0]->scaleRect, 1e6f) << "a million is still a number";
+}
+
 TEST_F(ConfigTest, EntriesOfTheWrongKindReadAsEmpty) {
     writeToy("odd", R"(
 <key>task1</key><array>
