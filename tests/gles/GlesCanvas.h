@@ -1,10 +1,7 @@
-// OpenGL ES 2 frames without a window for the GLES renderer's tests: one EGL display and context on
-// Mesa's software driver (surfaceless platform) for the whole test program, a pbuffer per canvas, and
-// pixel reads in frame pixels (y down), like the SDL render tests' canvas.
+// OpenGL ES 2 frames without a window for the GLES renderer's tests: a pbuffer of the program's one
+// EGL context per canvas, and pixel reads in frame pixels (y down), like the SDL render tests' canvas.
 #pragma once
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -12,98 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "EglContext.h"
 #include "GlesRenderer.h"
 #include "RenderCanvas.h"
-#include "engine/Log.h"
 
 namespace eng::test {
-
-class EglContext {
-public:
-    // The program's one context, made on first use.
-    static EglContext& instance() {
-        static EglContext c;
-        return c;
-    }
-    bool ok() const { return _context != EGL_NO_CONTEXT; }
-    // Why there is no context.
-    const std::string& reason() const { return _reason; }
-
-    // A pbuffer frame of w x h pixels, current from now on (EGL_NO_SURFACE when EGL refuses).
-    EGLSurface makeFrame(int w, int h) {
-        const EGLint size[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};
-        EGLSurface s = eglCreatePbufferSurface(_display, _config, size);
-        if (s == EGL_NO_SURFACE || !eglMakeCurrent(_display, s, s, _context)) {
-            ADD_FAILURE() << "no " << w << " x " << h << " pbuffer: EGL error 0x" << std::hex
-                          << eglGetError();
-            return EGL_NO_SURFACE;
-        }
-        _current = s;
-        return s;
-    }
-    void dropFrame(EGLSurface s) {
-        if (s == _current) {
-            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context);
-            _current = EGL_NO_SURFACE;
-        }
-        eglDestroySurface(_display, s);
-    }
-    // Throws the context and every GL object in it away and makes a new one, current on the same
-    // frame: what an Android device does to an app that was paused.
-    bool replaceContext() {
-        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroyContext(_display, _context);
-        _context = createContext();
-        return _context != EGL_NO_CONTEXT && eglMakeCurrent(_display, _current, _current, _context);
-    }
-
-private:
-    // The display is never terminated: Mesa leaks a little when its driver is unloaded, and the
-    // process ends soon after anyway.
-    EglContext() {
-        _display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major = 0;
-        EGLint minor = 0;
-        if (_display == EGL_NO_DISPLAY || !eglInitialize(_display, &major, &minor)) {
-            _reason = formatString("EGL finds no surfaceless display (error 0x%x): no Mesa EGL driver here?",
-                                   eglGetError());
-            return;
-        }
-        const EGLint want[] = {EGL_SURFACE_TYPE,
-                               EGL_PBUFFER_BIT,
-                               EGL_RENDERABLE_TYPE,
-                               EGL_OPENGL_ES2_BIT,
-                               EGL_RED_SIZE,
-                               8,
-                               EGL_GREEN_SIZE,
-                               8,
-                               EGL_BLUE_SIZE,
-                               8,
-                               EGL_ALPHA_SIZE,
-                               8,
-                               EGL_NONE};
-        EGLint found = 0;
-        if (!eglBindAPI(EGL_OPENGL_ES_API) || !eglChooseConfig(_display, want, &_config, 1, &found) ||
-            found < 1) {
-            _reason = formatString("EGL %d.%d offers no RGBA8 pbuffer for OpenGL ES 2", major, minor);
-            return;
-        }
-        _context = createContext();
-        if (_context == EGL_NO_CONTEXT) {
-            _reason = formatString("EGL cannot make an OpenGL ES 2 context (error 0x%x)", eglGetError());
-        }
-    }
-    EGLContext createContext() {
-        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        return eglCreateContext(_display, _config, EGL_NO_CONTEXT, attributes);
-    }
-
-    EGLDisplay _display = EGL_NO_DISPLAY;
-    EGLConfig _config = nullptr;
-    EGLContext _context = EGL_NO_CONTEXT;
-    EGLSurface _current = EGL_NO_SURFACE;
-    std::string _reason;
-};
 
 // Skips the test (ctest counts it skipped) when this machine has no EGL context to give.
 #define GLES_REQUIRE_CONTEXT()                                                                    \
@@ -140,6 +50,9 @@ class GlesCanvas {
 public:
     GlesCanvas(int width, int height) : layout(computeFrameLayout(width, height)) {
         _surface = EglContext::instance().makeFrame(width, height);
+        if (_surface == EGL_NO_SURFACE) {
+            ADD_FAILURE() << "no " << width << " x " << height << " frame";
+        }
         renderer = std::make_unique<GlesRenderer>();
     }
     ~GlesCanvas() {
