@@ -10,6 +10,7 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -64,6 +65,7 @@ void frameSize(const benchmark::State& state, int& w, int& h) {
 }
 
 void BM_GlesSprites(benchmark::State& state) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);  // llvmpipe even where there is a GPU, unless told otherwise
     test::EglContext& egl = test::EglContext::instance();
     if (!egl.ok()) {
         state.SkipWithError(("no OpenGL ES context: " + egl.reason()).c_str());
