@@ -10,7 +10,8 @@ namespace eng {
 
 namespace {
 
-constexpr const char* kLevels[] = {"balloon", "castle", "airplane", "space", "train", "robot", "dino", "boat"};
+constexpr const char* kLevels[] = {"balloon", "castle", "airplane", "space",
+                                   "train",   "robot",  "dino",     "boat"};
 
 bool parseSeconds(const std::string& s, double& out) {
     if (s.empty()) {
@@ -46,7 +47,8 @@ std::string programUsage() {
            "  --seed N              seed the random source (0..4294967295) so that a run replays\n"
            "  --data-dir DIR        the writable folder (settings, analytics log)\n"
            "  --resources DIR       the resource root (default: Resources beside the program)\n"
-           "  --message-host URL    the web host in front of the message picture's path (http:// or https://;\n"
+           "  --message-host URL    the web host in front of the message picture's path (http:// or "
+           "https://;\n"
            "                        only a plain http:// host given here allows plain HTTP)\n"
            "  --level NAME          start task 1 of that toy at once (balloon, castle, airplane, space,\n"
            "                        train, robot, dino, boat)\n"
@@ -55,6 +57,12 @@ std::string programUsage() {
            "  --event-log FILE      write what happened as JSON lines\n"
            "  --screenshot T:FILE   write the frame as PNG at simulated time T seconds (repeatable)\n"
            "  --quit-at T           stop at simulated time T seconds\n"
+           "  --autoplay            the program plays the whole game as a child would (or, with --level,\n"
+           "                        that toy from its task to the next screen), then quits headless:\n"
+           "                        status 0 when it finished, 1 when the game got stuck\n"
+           "  --monkey N            N seeded random events (taps, drags, several fingers, trips to the\n"
+           "                        background...) spread over every screen, then the autoplay finishes\n"
+           "                        the game (implies --autoplay)\n"
            "  --help                show this text\n"
            "\n"
            "Touch script: one event a line, '#' starts a comment, times in simulated seconds, coordinates\n"
@@ -63,7 +71,7 @@ std::string programUsage() {
            "  T drag X1 Y1 X2 Y2 D      down, a move every frame for D seconds along the line, up\n"
            "\n"
            "A headless run without --quit-at stops after its last screenshot and scripted touch (after\n"
-           "10 s when it has neither). Bad options exit with status 2.\n";
+           "10 s when it has neither), or when the autoplay ends. Bad options exit with status 2.\n";
 }
 
 bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& out, std::string& error) {
@@ -138,7 +146,9 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
                 return false;
             }
             if (std::find(std::begin(kLevels), std::end(kLevels), v) == std::end(kLevels)) {
-                error = "--level wants one of balloon, castle, airplane, space, train, robot, dino, boat, not '" + v + "'";
+                error =
+                    "--level wants one of balloon, castle, airplane, space, train, robot, dino, boat, not '" +
+                    v + "'";
                 return false;
             }
             out.launch.level = v;
@@ -157,12 +167,27 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
             }
             size_t colon = v.find(':');
             ScreenshotRequest shot;
-            if (colon == std::string::npos || !parseSeconds(v.substr(0, colon), shot.time) || colon + 1 >= v.size()) {
-                error = "--screenshot wants T:FILE with T in seconds >= 0 (e.g. 2.5:shot.png), not '" + v + "'";
+            if (colon == std::string::npos || !parseSeconds(v.substr(0, colon), shot.time) ||
+                colon + 1 >= v.size()) {
+                error =
+                    "--screenshot wants T:FILE with T in seconds >= 0 (e.g. 2.5:shot.png), not '" + v + "'";
                 return false;
             }
             shot.file = v.substr(colon + 1);
             out.screenshots.push_back(shot);
+        } else if (a == "--autoplay") {
+            out.autoplay = true;
+        } else if (a == "--monkey") {
+            long long n = 0;
+            if (!value(v)) {
+                return false;
+            }
+            if (!parseInt(v, 1, 1000000000LL, n)) {
+                error = "--monkey wants a number of events 1..1000000000, not '" + v + "'";
+                return false;
+            }
+            out.monkeyEvents = static_cast<long>(n);
+            out.autoplay = true;
         } else if (a == "--quit-at") {
             if (!value(v)) {
                 return false;
@@ -175,6 +200,10 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
             error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (out.autoplay && !out.touchScript.empty()) {
+        error = "--autoplay and --monkey play by themselves; they take no --touch-script";
+        return false;
     }
     std::stable_sort(out.screenshots.begin(), out.screenshots.end(),
                      [](const ScreenshotRequest& x, const ScreenshotRequest& y) { return x.time < y.time; });

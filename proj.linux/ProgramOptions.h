@@ -20,7 +20,9 @@ struct ProgramOptions {
     std::string touchScript;
     std::string eventLog;
     std::vector<ScreenshotRequest> screenshots;
-    double quitAt = -1.0;  // < 0: not given
+    double quitAt = -1.0;   // < 0: not given
+    bool autoplay = false;  // the program plays the game itself
+    long monkeyEvents = 0;  // random events before the autoplay (0: none)
     bool help = false;
 };
 

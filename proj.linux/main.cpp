@@ -5,17 +5,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CurlHttp.h"
 #include "EventLogFile.h"
 #include "PlatformWindow.h"
 #include "ProgramOptions.h"
+#include "SdlSound.h"
 #include "SdlWindow.h"
 #include "TouchScript.h"
-#include "CurlHttp.h"
-#include "SdlSound.h"
+#include "autoplay/Autoplay.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
@@ -102,20 +104,43 @@ void shutDownServices() {
     TextureCache::getInstance()->waitForQuit();
 }
 
+double frameStep() {
+    const double interval = Director::getInstance()->getAnimationInterval();
+    return interval > 0 ? interval : 1.0 / 60.0;
+}
+
+void playScriptUntil(TouchScriptPlayer& script, double now) {
+    script.playUntil(now, [](const ScriptedTouch& t) {
+        recordScriptedTouch(t);
+        injectTouch(t.phase, t.location);
+    });
+}
+
+// The autoplay (and the monkey) inside the program's frame loop; its status.
+int runAutoplay(const ProgramOptions& o, const std::function<bool()>& frame, ApplicationDelegate& app) {
+    play::AutoplayOptions a;
+    a.level = o.launch.level;
+    a.task = o.launch.task;
+    a.seed = o.launch.seed;
+    a.monkeyEvents = o.monkeyEvents;
+    a.headless = o.launch.headless;
+    return play::Autoplay(a, frame, frameStep(), app).run();
+}
+
 // Headless: a fixed step, as fast as the machine goes; frames are drawn only for screenshots.
 int runHeadless(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationDelegate& app) {
-    auto frame = HeadlessFrame::create(o.width, o.height);
-    if (!frame) {
+    auto surface = HeadlessFrame::create(o.width, o.height);
+    if (!surface) {
         return 1;
     }
     Director* director = Director::getInstance();
-    const double step = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60.0;
+    const double step = frameStep();
     if (!app.applicationDidFinishLaunching()) {
         log("toyworkshop: the game did not start");
         return 1;
     }
     double end = o.quitAt;
-    if (end < 0) {
+    if (end < 0 && !o.autoplay) {
         end = o.screenshots.empty() ? 0.0 : o.screenshots.back().time;
         end = std::max(end, script.endTime());
         if (o.screenshots.empty() && script.finished()) {
@@ -123,27 +148,35 @@ int runHeadless(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
         }
     }
     size_t nextShot = 0;
-    uint64_t frames = 0;
+    uint64_t frames = 0;  // frames the game ticked in; a game in the background stands still
     int failures = 0;
-    for (;;) {
-        double now = static_cast<double>(frames) * step;
+    // One frame: screenshots due, the quit time, scripted touches, the tick. False at the end.
+    auto frame = [&]() -> bool {
+        const double now = static_cast<double>(frames) * step;
         while (nextShot < o.screenshots.size() && o.screenshots[nextShot].time <= now + 1e-9) {
-            if (!frame->saveScreenshot(o.screenshots[nextShot].file)) {
+            if (!surface->saveScreenshot(o.screenshots[nextShot].file)) {
                 ++failures;
             }
             ++nextShot;
         }
-        if (now >= end - 1e-9) {
-            break;
+        if (end >= 0 && now >= end - 1e-9) {
+            return false;
         }
-        script.playUntil(now, [](const ScriptedTouch& t) {
-            recordScriptedTouch(t);
-            injectTouch(t.phase, t.location);
-        });
+        playScriptUntil(script, now);
+        if (director->isAnimating()) {
+            ++frames;
+        }
         director->tick(static_cast<float>(step));
-        ++frames;
+        return true;
+    };
+    int status = 0;
+    if (o.autoplay) {
+        status = runAutoplay(o, frame, app);
+    } else {
+        while (frame()) {
+        }
     }
-    return failures == 0 ? 0 : 1;
+    return status != 0 ? status : failures == 0 ? 0 : 1;
 }
 
 int runWindowed(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationDelegate& app) {
@@ -161,26 +194,32 @@ int runWindowed(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
         return 1;
     }
     size_t nextShot = 0;
-    while (window->processEvents()) {
-        const double step = director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60.0;
-        // Simulated time drives scripts, screenshots and the quit time in a window too, so a script
-        // behaves the same here as headless.
-        double now = director->getTotalTime();
+    // One frame at the display's pace. Simulated time drives scripts, screenshots and the quit time in a
+    // window too, so a script behaves the same here as headless.
+    auto frame = [&]() -> bool {
+        if (!window->processEvents()) {
+            return false;
+        }
+        const double step = frameStep();
+        const double now = director->getTotalTime();
         while (nextShot < o.screenshots.size() && o.screenshots[nextShot].time <= now + 1e-9) {
             window->saveScreenshot(o.screenshots[nextShot++].file);
         }
         if (o.quitAt >= 0 && now >= o.quitAt - 1e-9) {
-            break;
+            return false;
         }
-        script.playUntil(now, [](const ScriptedTouch& t) {
-            recordScriptedTouch(t);
-            injectTouch(t.phase, t.location);
-        });
+        playScriptUntil(script, now);
         if (director->isAnimating()) {
             director->tick(static_cast<float>(step));
             window->drawFrame();
         }
         window->waitForNextFrame(step);
+        return true;
+    };
+    if (o.autoplay) {
+        return runAutoplay(o, frame, app);
+    }
+    while (frame()) {
     }
     return 0;
 }
@@ -221,7 +260,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         std::unique_ptr<ApplicationDelegate> app = createApplicationDelegate();
-        status = options.launch.headless ? runHeadless(options, script, *app) : runWindowed(options, script, *app);
+        status =
+            options.launch.headless ? runHeadless(options, script, *app) : runWindowed(options, script, *app);
         Director::getInstance()->reset();  // scenes go before the game side and the log
     }
     shutDownServices();
