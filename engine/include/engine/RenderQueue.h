@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/Types.h"
+
 namespace eng {
 
 class Texture2D;
@@ -26,6 +28,22 @@ public:
     // Draws `quadCount` quads of 4 vertices each (bottom-left, bottom-right, top-left, top-right).
     // A null texture draws flat colour.
     virtual void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) = 0;
+    // Draws one quad whose corners are in node space, mapped through `world`, all in `color` (the
+    // corners' own colour is not used). The same as mapping the corners and calling submitQuads; a
+    // backend may do both in one pass.
+    virtual void submitQuad(const Texture2D* texture, BlendMode blend, const Vertex* local,
+                            const AffineTransform& world, Color4B color) {
+        Vertex quad[4];
+        for (int k = 0; k < 4; ++k) {
+            quad[k] = mapVertex(local[k], world, color);
+        }
+        submitQuads(texture, blend, quad, 1);
+    }
+    // A node-space corner mapped through `world`, in `color`.
+    static Vertex mapVertex(const Vertex& local, const AffineTransform& world, Color4B color) {
+        Vec2 w = world.apply(Vec2(local.x, local.y));
+        return {w.x, w.y, color.r, color.g, color.b, color.a, local.u, local.v};
+    }
     // Starts a group drawn offscreen and composited as one picture (a cross-fade's scene).
     virtual void beginLayer() {}
     // Ends the group begun last and blends it over what is below with the given opacity.

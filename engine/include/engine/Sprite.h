@@ -70,9 +70,15 @@ public:
     const Vec2& getOffsetPosition() const { return _offset; }
 
     // Mirrors the picture left-right / top-bottom.
-    void setFlippedX(bool flipped) { _flippedX = flipped; }
+    void setFlippedX(bool flipped) {
+        _flippedX = flipped;
+        _localQuadDirty = true;
+    }
     bool isFlippedX() const { return _flippedX; }
-    void setFlippedY(bool flipped) { _flippedY = flipped; }
+    void setFlippedY(bool flipped) {
+        _flippedY = flipped;
+        _localQuadDirty = true;
+    }
     bool isFlippedY() const { return _flippedY; }
     // How the sprite blends (Normal by default).
     void setBlendMode(BlendMode mode) { _blend = mode; }
@@ -80,12 +86,22 @@ public:
 
     // The quad draw() would submit for this world transform, opacity and colour.
     std::array<Vertex, 4> computeQuad(const AffineTransform& worldTransform, uint8_t opacity, const Color3B& color) const;
+    void setContentSize(const Size& size) override;
     void draw(RenderQueue& queue, const AffineTransform& worldTransform, uint8_t opacity, const Color3B& color) override;
 
 protected:
     Sprite() = default;
 
 private:
+    // The quad in node space, made again only when the picture changes: a frame maps just its corners.
+    const std::array<Vertex, 4>& localQuad() const {
+        if (_localQuadDirty) {
+            updateLocalQuad();
+        }
+        return _localQuad;
+    }
+    void updateLocalQuad() const;
+
     RefPtr<Texture2D> _texture;
     RefPtr<SpriteFrame> _spriteFrame;
     Rect _rect;
@@ -94,6 +110,8 @@ private:
     bool _flippedX = false;
     bool _flippedY = false;
     BlendMode _blend = BlendMode::Normal;
+    mutable std::array<Vertex, 4> _localQuad;
+    mutable bool _localQuadDirty = true;
 };
 
 }  // namespace eng

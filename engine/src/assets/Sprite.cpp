@@ -141,6 +141,7 @@ void Sprite::setSpriteFrame(RefPtr<SpriteFrame> frame) {
     }
     _texture = frame->getTexture();
     _offset = frame->getOffset();
+    _localQuadDirty = true;
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
     _spriteFrame = std::move(frame);
 }
@@ -171,6 +172,7 @@ RefPtr<SpriteFrame> Sprite::getSpriteFrame() const {
 void Sprite::setTexture(RefPtr<Texture2D> texture) {
     bool hadRect = _rect.size.width > 0.f || _rect.size.height > 0.f;
     _texture = std::move(texture);
+    _localQuadDirty = true;
     if (_texture && !hadRect) {
         setTextureRect(Rect(Vec2::ZERO, _texture->getContentSize()));
     }
@@ -179,11 +181,16 @@ void Sprite::setTexture(RefPtr<Texture2D> texture) {
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     _rect = rect;
     _rotated = rotated;
+    _localQuadDirty = true;
     setContentSize(untrimmedSize);
 }
 
-std::array<Vertex, 4> Sprite::computeQuad(const AffineTransform& worldTransform, uint8_t opacity,
-                                          const Color3B& color) const {
+void Sprite::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    _localQuadDirty = true;
+}
+
+void Sprite::updateLocalQuad() const {
     SpriteQuadParams p;
     p.rect = _rect;
     p.rotated = _rotated;
@@ -192,16 +199,27 @@ std::array<Vertex, 4> Sprite::computeQuad(const AffineTransform& worldTransform,
     p.textureSize = _texture ? _texture->getContentSize() : Size::ZERO;
     p.flippedX = _flippedX;
     p.flippedY = _flippedY;
-    p.color = Color4B(color.r, color.g, color.b, opacity);
-    return computeSpriteQuad(p, worldTransform);
+    _localQuad = computeSpriteQuad(p, AffineTransform::IDENTITY);
+    _localQuadDirty = false;
+}
+
+std::array<Vertex, 4> Sprite::computeQuad(const AffineTransform& worldTransform, uint8_t opacity,
+                                          const Color3B& color) const {
+    const std::array<Vertex, 4>& local = localQuad();
+    const Color4B c(color.r, color.g, color.b, opacity);
+    std::array<Vertex, 4> quad;
+    for (size_t k = 0; k < 4; ++k) {
+        quad[k] = RenderQueue::mapVertex(local[k], worldTransform, c);
+    }
+    return quad;
 }
 
 void Sprite::draw(RenderQueue& queue, const AffineTransform& worldTransform, uint8_t opacity, const Color3B& color) {
     if (!_texture || _rect.size.width <= 0.f || _rect.size.height <= 0.f) {
         return;
     }
-    std::array<Vertex, 4> quad = computeQuad(worldTransform, opacity, color);
-    queue.submitQuads(_texture.get(), _blend, quad.data(), 1);
+    queue.submitQuad(_texture.get(), _blend, localQuad().data(), worldTransform,
+                     Color4B(color.r, color.g, color.b, opacity));
 }
 
 }  // namespace eng
