@@ -145,7 +145,12 @@ public:
 
     // --- coordinates -----------------------------------------------------------------------------
     // Node space to parent space.
-    const AffineTransform& getNodeToParentTransform() const;
+    const AffineTransform& getNodeToParentTransform() const {
+        if (_transformDirty) {
+            updateTransform();
+        }
+        return _transform;
+    }
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
     // Node space to world (screen points).
     AffineTransform getNodeToWorldTransform() const;
@@ -210,6 +215,7 @@ protected:
     void markTransformDirty() { _transformDirty = true; }
 
 private:
+    void updateTransform() const;
     void insertChild(RefPtr<Node> child, int z);
     template <typename Fn>
     void forEachChildStillHere(Fn fn);

@@ -271,28 +271,25 @@ void Node::cleanup() {
 
 // --- coordinates ----------------------------------------------------------------------------------
 
-const AffineTransform& Node::getNodeToParentTransform() const {
-    if (_transformDirty) {
-        // Rotation is clockwise in degrees; in the y-up maths that is a negative angle.
-        float radians = -_rotation * kPi / 180.f;
-        float cs = std::cos(radians);
-        float sn = std::sin(radians);
-        if (_rotation == 0.f) {
-            cs = 1.f;
-            sn = 0.f;
-        }
-        AffineTransform t;
-        t.a = cs * _scaleX;
-        t.b = sn * _scaleX;
-        t.c = -sn * _scaleY;
-        t.d = cs * _scaleY;
-        Vec2 ap = getAnchorPointInPoints();
-        t.tx = _position.x - (t.a * ap.x + t.c * ap.y);
-        t.ty = _position.y - (t.b * ap.x + t.d * ap.y);
-        _transform = t;
-        _transformDirty = false;
+void Node::updateTransform() const {
+    // Rotation is clockwise in degrees; in the y-up maths that is a negative angle.
+    float radians = -_rotation * kPi / 180.f;
+    float cs = std::cos(radians);
+    float sn = std::sin(radians);
+    if (_rotation == 0.f) {
+        cs = 1.f;
+        sn = 0.f;
     }
-    return _transform;
+    AffineTransform t;
+    t.a = cs * _scaleX;
+    t.b = sn * _scaleX;
+    t.c = -sn * _scaleY;
+    t.d = cs * _scaleY;
+    Vec2 ap = getAnchorPointInPoints();
+    t.tx = _position.x - (t.a * ap.x + t.c * ap.y);
+    t.ty = _position.y - (t.b * ap.x + t.d * ap.y);
+    _transform = t;
+    _transformDirty = false;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
@@ -385,10 +382,14 @@ void Node::visit(RenderQueue& queue, const AffineTransform& parentTransform, uin
         return;
     }
     AffineTransform world = getNodeToParentTransform().concat(parentTransform);
-    uint8_t opacity = static_cast<uint8_t>(_opacity * parentOpacity / 255);
-    Color3B color{static_cast<uint8_t>(_color.r * parentColor.r / 255),
-                  static_cast<uint8_t>(_color.g * parentColor.g / 255),
-                  static_cast<uint8_t>(_color.b * parentColor.b / 255)};
+    // Most nodes sit under an opaque, untinted parent: skip the products there.
+    uint8_t opacity = parentOpacity == 255 ? _opacity : static_cast<uint8_t>(_opacity * parentOpacity / 255);
+    Color3B color = _color;
+    if (parentColor != Color3B::WHITE) {
+        color = {static_cast<uint8_t>(_color.r * parentColor.r / 255),
+                 static_cast<uint8_t>(_color.g * parentColor.g / 255),
+                 static_cast<uint8_t>(_color.b * parentColor.b / 255)};
+    }
     uint8_t childOpacity = _cascadeOpacity ? opacity : 255;
     Color3B childColor = _cascadeColor ? color : Color3B::WHITE;
 
