@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "PngWriter.h"
 #include "engine/Log.h"
@@ -45,6 +46,27 @@ SDL_BlendFactor sdlFactor(BlendFactor f) {
     return SDL_BLENDFACTOR_ONE;
 }
 
+SDL_Color premultipliedColor(const Vertex& v) {
+    return {premultiplyChannel(v.r, v.a), premultiplyChannel(v.g, v.a), premultiplyChannel(v.b, v.a), v.a};
+}
+
+// A frame stored turned in its sheet has u constant along its bottom edge. SDL's software renderer
+// takes such a quad for a plain rectangle copy and loses the turn, so it goes its own way.
+bool isTurned(const Vertex* q) {
+    return q[0].u == q[1].u && q[0].v != q[1].v;
+}
+
+// The vertex layouts match: colour and uv go as they are, the corners are placed in the frame.
+void placeQuad(SDL_Vertex* out, const Vertex* q, PixelMapping map) {
+    for (int k = 0; k < 4; ++k) {
+        out[k].position.x = map.toPixelX(q[k].x);
+        out[k].position.y = map.toPixelY(q[k].y);
+        std::memcpy(&out[k].color, &q[k].r, sizeof(SDL_Color));
+        out[k].tex_coord.x = q[k].u;
+        out[k].tex_coord.y = q[k].v;
+    }
+}
+
 SDL_BlendMode composeBlend(BlendRule rule) {
     return SDL_ComposeCustomBlendMode(sdlFactor(rule.srcColor), sdlFactor(rule.dstColor),
                                       SDL_BLENDOPERATION_ADD, sdlFactor(rule.srcAlpha),
@@ -54,7 +76,8 @@ SDL_BlendMode composeBlend(BlendRule rule) {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
-    _vertices.reserve(4 * 1024);
+    _vertices.resize(4 * 1024);
+    _vertexCapacity = _vertices.size();
     // Custom blend modes are a GPU feature; the software renderer refuses them, and then
     // premultiplied textures are straightened on upload instead.
     _premultipliedNormal = composeBlend(blendRule(BlendMode::Normal, true));
@@ -65,6 +88,7 @@ Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
         SDL_DestroyTexture(probe);
     }
     _layout = computeFrameLayout(960, 1280);
+    _map = pixelMapping(_layout);
 }
 
 Renderer::~Renderer() {
@@ -104,8 +128,9 @@ SDL_Renderer* Renderer::createForSurface(SDL_Surface* surface) {
 
 void Renderer::beginFrame(const FrameLayout& layout) {
     _layout = layout;
+    _map = pixelMapping(layout);
     _drawCalls = 0;
-    _vertices.clear();
+    _vertexCount = 0;
     _batchTexture = nullptr;
     _layerStack.clear();
     SDL_SetRenderTarget(_renderer, nullptr);
@@ -129,6 +154,12 @@ void Renderer::endFrame() {
 }
 
 void Renderer::applyClip() {
+    // Without bars the picture is the whole frame, and the software renderer pays for a clip rect on
+    // every triangle.
+    if (_layout.viewportX == 0 && _layout.viewportWidth == _layout.frameWidth) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
     SDL_Rect picture{_layout.viewportX, 0, _layout.viewportWidth, _layout.frameHeight};
     SDL_RenderSetClipRect(_renderer, &picture);
 }
@@ -192,10 +223,43 @@ Renderer::Resolved Renderer::resolve(const Texture2D* texture) {
 }
 
 void Renderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) {
+    // The common case, a sprite's one plain quad joining the batch, goes the short way.
+    if (quadCount == 1 && vertices && texture == _batchTexture && blend == _batchBlend && _vertexCount != 0 &&
+        !_batchResolved.premultiplied && _vertexCount + 4 <= _vertexCapacity && !isTurned(vertices)) {
+        placeQuad(_vertices.data() + _vertexCount, vertices, _map);
+        _vertexCount += 4;
+        return;
+    }
+    appendQuads(texture, blend, vertices, quadCount);
+}
+
+void Renderer::submitQuad(const Texture2D* texture, BlendMode blend, const Vertex* local,
+                          const AffineTransform& world, Color4B color) {
+    // A sprite joining the batch: its corners go through the world and into the frame in one pass,
+    // with the same arithmetic as the two passes of the general way.
+    if (texture == _batchTexture && blend == _batchBlend && _vertexCount != 0 &&
+        !_batchResolved.premultiplied && _vertexCount + 4 <= _vertexCapacity && !isTurned(local)) {
+        const PixelMapping map = _map;
+        SDL_Vertex* out = _vertices.data() + _vertexCount;
+        for (int k = 0; k < 4; ++k) {
+            const Vertex v = mapVertex(local[k], world, color);
+            out[k].position.x = map.toPixelX(v.x);
+            out[k].position.y = map.toPixelY(v.y);
+            out[k].color = {color.r, color.g, color.b, color.a};
+            out[k].tex_coord.x = v.u;
+            out[k].tex_coord.y = v.v;
+        }
+        _vertexCount += 4;
+        return;
+    }
+    RenderQueue::submitQuad(texture, blend, local, world, color);
+}
+
+void Renderer::appendQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) {
     if (quadCount <= 0 || !vertices) {
         return;
     }
-    if (texture != _batchTexture || blend != _batchBlend || _vertices.empty()) {
+    if (texture != _batchTexture || blend != _batchBlend || _vertexCount == 0) {
         flush();
         _batchTexture = texture;
         _batchBlend = blend;
@@ -205,75 +269,88 @@ void Renderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vert
             return;  // upload failed and was logged; draw nothing rather than a white box
         }
     }
-    const PixelMapping map = pixelMapping(_layout);
     const bool premultiply = _batchResolved.premultiplied;
-    auto toSdl = [&](const Vertex& v) {
-        SDL_Vertex o;
-        o.position.x = map.toPixelX(v.x);
-        o.position.y = map.toPixelY(v.y);
-        if (premultiply) {
-            o.color = {premultiplyChannel(v.r, v.a), premultiplyChannel(v.g, v.a),
-                       premultiplyChannel(v.b, v.a), v.a};
-        } else {
-            o.color = {v.r, v.g, v.b, v.a};
-        }
-        o.tex_coord.x = v.u;
-        o.tex_coord.y = v.v;
-        return o;
-    };
     for (int quad = 0; quad < quadCount; ++quad) {
         const Vertex* q = vertices + static_cast<size_t>(quad) * 4;
-        SDL_Vertex c[4] = {toSdl(q[0]), toSdl(q[1]), toSdl(q[2]), toSdl(q[3])};
-        // A frame stored turned in its sheet has u constant along its bottom edge. SDL's software
-        // renderer takes such a quad for a plain rectangle copy and loses the turn, so it is split
-        // along its other diagonal instead: (BR, TR, BL, TL) in place of (BL, BR, TL, TR).
-        if (!(q[0].u == q[1].u && q[0].v != q[1].v)) {
-            _vertices.insert(_vertices.end(), c, c + 4);
+        if (isTurned(q)) {
+            appendTurnedQuad(q, _map, premultiply);
             continue;
         }
-        // Its triangle rasteriser also goes wrong on big turned triangles (a whole-screen background
-        // showed other frames of the sheet in one half), so big ones are drawn as a grid of tiles.
-        auto edge = [](const SDL_Vertex& a, const SDL_Vertex& b) {
-            return std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
-        };
-        float longest = std::max(edge(c[0], c[1]), edge(c[0], c[2]));
-        int n = std::clamp(static_cast<int>(std::ceil(longest / kMaxTurnedTile)), 1, 64);
-        auto lerp = [&c](float fx, float fy) {
-            // Corners are bottom-left, bottom-right, top-left, top-right; the quad is a parallelogram.
-            auto mix = [&](auto get) {
-                float b = get(c[0]) + (get(c[1]) - get(c[0])) * fx;
-                float t = get(c[2]) + (get(c[3]) - get(c[2])) * fx;
-                return b + (t - b) * fy;
-            };
-            SDL_Vertex o = c[0];
-            o.position.x = mix([](const SDL_Vertex& v) { return v.position.x; });
-            o.position.y = mix([](const SDL_Vertex& v) { return v.position.y; });
-            o.tex_coord.x = mix([](const SDL_Vertex& v) { return v.tex_coord.x; });
-            o.tex_coord.y = mix([](const SDL_Vertex& v) { return v.tex_coord.y; });
-            auto channel = [&mix](Uint8 SDL_Color::*field) {
-                return static_cast<Uint8>(std::lround(mix([field](const SDL_Vertex& v) { return float(v.color.*field); })));
-            };
-            o.color = {channel(&SDL_Color::r), channel(&SDL_Color::g), channel(&SDL_Color::b), channel(&SDL_Color::a)};
-            return o;
-        };
-        for (int j = 0; j < n; ++j) {
-            for (int i = 0; i < n; ++i) {
-                float x0 = static_cast<float>(i) / static_cast<float>(n);
-                float x1 = static_cast<float>(i + 1) / static_cast<float>(n);
-                float y0 = static_cast<float>(j) / static_cast<float>(n);
-                float y1 = static_cast<float>(j + 1) / static_cast<float>(n);
-                SDL_Vertex tile[4] = {lerp(x1, y0), lerp(x1, y1), lerp(x0, y0), lerp(x0, y1)};
-                _vertices.insert(_vertices.end(), tile, tile + 4);
+        SDL_Vertex* out = appendVertices(4);
+        placeQuad(out, q, _map);
+        if (premultiply) {
+            for (int k = 0; k < 4; ++k) {
+                out[k].color = premultipliedColor(q[k]);
             }
         }
     }
 }
 
+void Renderer::appendTurnedQuad(const Vertex* q, const PixelMapping& map, bool premultiply) {
+    SDL_Vertex c[4];
+    for (int k = 0; k < 4; ++k) {
+        c[k].position.x = map.toPixelX(q[k].x);
+        c[k].position.y = map.toPixelY(q[k].y);
+        c[k].color = premultiply ? premultipliedColor(q[k]) : SDL_Color{q[k].r, q[k].g, q[k].b, q[k].a};
+        c[k].tex_coord.x = q[k].u;
+        c[k].tex_coord.y = q[k].v;
+    }
+    // It is split along its other diagonal: (BR, TR, BL, TL) in place of (BL, BR, TL, TR). SDL's
+    // triangle rasteriser also goes wrong on big turned triangles (a whole-screen background showed
+    // other frames of the sheet in one half), so big ones are drawn as a grid of tiles.
+    auto edge = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+        return std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
+    };
+    float longest = std::max(edge(c[0], c[1]), edge(c[0], c[2]));
+    int n = std::clamp(static_cast<int>(std::ceil(longest / kMaxTurnedTile)), 1, 64);
+    auto lerp = [&c](float fx, float fy) {
+        // Corners are bottom-left, bottom-right, top-left, top-right; the quad is a parallelogram.
+        auto mix = [&](auto get) {
+            float b = get(c[0]) + (get(c[1]) - get(c[0])) * fx;
+            float t = get(c[2]) + (get(c[3]) - get(c[2])) * fx;
+            return b + (t - b) * fy;
+        };
+        SDL_Vertex o = c[0];
+        o.position.x = mix([](const SDL_Vertex& v) { return v.position.x; });
+        o.position.y = mix([](const SDL_Vertex& v) { return v.position.y; });
+        o.tex_coord.x = mix([](const SDL_Vertex& v) { return v.tex_coord.x; });
+        o.tex_coord.y = mix([](const SDL_Vertex& v) { return v.tex_coord.y; });
+        auto channel = [&mix](Uint8 SDL_Color::*field) {
+            return static_cast<Uint8>(
+                std::lround(mix([field](const SDL_Vertex& v) { return float(v.color.*field); })));
+        };
+        o.color = {channel(&SDL_Color::r), channel(&SDL_Color::g), channel(&SDL_Color::b),
+                   channel(&SDL_Color::a)};
+        return o;
+    };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            float x0 = static_cast<float>(i) / static_cast<float>(n);
+            float x1 = static_cast<float>(i + 1) / static_cast<float>(n);
+            float y0 = static_cast<float>(j) / static_cast<float>(n);
+            float y1 = static_cast<float>(j + 1) / static_cast<float>(n);
+            SDL_Vertex* tile = appendVertices(4);
+            tile[0] = lerp(x1, y0);
+            tile[1] = lerp(x1, y1);
+            tile[2] = lerp(x0, y0);
+            tile[3] = lerp(x0, y1);
+        }
+    }
+}
+
+SDL_Vertex* Renderer::growVertices(size_t count) {
+    _vertices.resize(std::max(_vertices.size() * 2, _vertexCount + count));
+    _vertexCapacity = _vertices.size();
+    SDL_Vertex* at = _vertices.data() + _vertexCount;
+    _vertexCount += count;
+    return at;
+}
+
 void Renderer::flush() {
-    if (_vertices.empty()) {
+    if (_vertexCount == 0) {
         return;
     }
-    size_t quads = _vertices.size() / 4;
+    size_t quads = _vertexCount / 4;
     if (_indices.size() < quads * 6) {
         size_t have = _indices.size() / 6;
         size_t want = std::max(quads, have * 2);
@@ -285,12 +362,12 @@ void Renderer::flush() {
     SDL_BlendMode mode = _batchResolved.premultiplied ? (additive ? _premultipliedAdditive : _premultipliedNormal)
                                                       : (additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(t, mode);
-    if (SDL_RenderGeometry(_renderer, t, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
+    if (SDL_RenderGeometry(_renderer, t, _vertices.data(), static_cast<int>(_vertexCount), _indices.data(),
                            static_cast<int>(quads * 6)) != 0) {
         log("Renderer: drawing failed: %s", SDL_GetError());
     }
     ++_drawCalls;
-    _vertices.clear();
+    _vertexCount = 0;
 }
 
 SDL_Texture* Renderer::layerTarget(size_t depth) {

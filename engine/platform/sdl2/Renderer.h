@@ -35,6 +35,8 @@ public:
     void endFrame();
 
     void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) override;
+    void submitQuad(const Texture2D* texture, BlendMode blend, const Vertex* local,
+                    const AffineTransform& world, Color4B color) override;
     void beginLayer() override;
     void endLayer(uint8_t opacity) override;
 
@@ -59,11 +61,26 @@ private:
     Resolved resolve(const Texture2D* texture);
     void forget(TextureHandle* handle);
     void flush();
+    // submitQuads beyond the common case: a new batch, several quads, premultiplied or turned ones.
+    void appendQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount);
+    // Appends a quad of a frame stored turned in its sheet, in the triangles SDL draws right.
+    void appendTurnedQuad(const Vertex* quad, const PixelMapping& map, bool premultiply);
+    // Room for `count` more vertices at the end of the batch.
+    SDL_Vertex* appendVertices(size_t count) {
+        if (_vertexCount + count > _vertexCapacity) {
+            return growVertices(count);
+        }
+        SDL_Vertex* at = _vertices.data() + _vertexCount;
+        _vertexCount += count;
+        return at;
+    }
+    SDL_Vertex* growVertices(size_t count);
     void applyClip();
     SDL_Texture* layerTarget(size_t depth);
 
     SDL_Renderer* _renderer;
     FrameLayout _layout;
+    PixelMapping _map;  // of _layout
     bool _premultipliedBlend = false;
     SDL_BlendMode _premultipliedNormal = SDL_BLENDMODE_BLEND;
     SDL_BlendMode _premultipliedAdditive = SDL_BLENDMODE_ADD;
@@ -72,7 +89,10 @@ private:
     const Texture2D* _batchTexture = nullptr;
     Resolved _batchResolved;
     BlendMode _batchBlend = BlendMode::Normal;
-    std::vector<SDL_Vertex> _vertices;  // reused frame after frame
+    std::vector<SDL_Vertex>
+        _vertices;  // storage reused frame after frame; the batch is its first _vertexCount
+    size_t _vertexCount = 0;
+    size_t _vertexCapacity = 0;         // _vertices.size(), kept apart so that the check is one compare
     std::vector<int> _indices;          // 0 1 2, 2 1 3 per quad, grown once
     int _drawCalls = 0;
 
