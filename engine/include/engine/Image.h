@@ -57,7 +57,9 @@ public:
 
 private:
     bool decodePNG(const uint8_t* data, size_t size, const std::string& sourceName);
-    bool decodePVR(const uint8_t* data, size_t size, const std::string& sourceName);
+    // `unpacked`, when it is the buffer `data` lies in, may be taken over as the pixels.
+    bool decodePVR(const uint8_t* data, size_t size, const std::string& sourceName,
+                   std::vector<uint8_t>* unpacked = nullptr);
     bool decodeCCZ(const uint8_t* data, size_t size, const std::string& sourceName);
 
     std::vector<uint8_t> _pixels;

@@ -26,9 +26,15 @@ constexpr size_t kCCZHeaderSize = 16;
 // The largest PVR a CCZ may unpack to: a full-size RGBA8 picture plus room for its header and metadata.
 constexpr size_t kMaxUnpackedBytes = size_t(Image::kMaxDimension) * Image::kMaxDimension * 4 + 1024 * 1024;
 
-uint32_t readLE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint32_t readBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]); }
-uint16_t readBE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint32_t readLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint32_t readBE32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+uint16_t readBE16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
 
 // Widens an n-bit channel to 8 bits so that the largest value maps to 255.
 uint8_t widen(uint32_t v, unsigned bits) {
@@ -65,8 +71,8 @@ bool checkDimensions(uint32_t width, uint32_t height, const std::string& sourceN
 
 // Expands pixels of `layout` to RGBA8. Channels of 8 bits each lie in memory in their order; smaller
 // ones are packed into one little-endian 16-bit word with the first channel in the highest bits.
-bool expandToRGBA(const uint8_t* src, size_t srcSize, uint32_t width, uint32_t height, const ChannelLayout& layout,
-                  std::vector<uint8_t>& out, const std::string& sourceName) {
+bool expandToRGBA(const uint8_t* src, size_t srcSize, uint32_t width, uint32_t height,
+                  const ChannelLayout& layout, std::vector<uint8_t>& out, const std::string& sourceName) {
     bool bytewise = true;
     for (unsigned c = 0; c < layout.count; ++c) {
         if (layout.bits[c] != 8) {
@@ -87,7 +93,8 @@ bool expandToRGBA(const uint8_t* src, size_t srcSize, uint32_t width, uint32_t h
     const size_t bytesPerPixel = layout.totalBits / 8;
     const size_t pixels = size_t(width) * height;
     if (srcSize / bytesPerPixel < pixels) {
-        log("Image: %s: pixel data is cut short (%zu bytes for %u x %u)", sourceName.c_str(), srcSize, width, height);
+        log("Image: %s: pixel data is cut short (%zu bytes for %u x %u)", sourceName.c_str(), srcSize, width,
+            height);
         return false;
     }
     if (bytewise && layout.count == 4 && std::memcmp(layout.names, "rgba", 4) == 0) {
@@ -113,11 +120,21 @@ bool expandToRGBA(const uint8_t* src, size_t srcSize, uint32_t width, uint32_t h
         uint8_t rgba[4] = {0, 0, 0, 255};
         for (unsigned c = 0; c < layout.count; ++c) {
             switch (layout.names[c]) {
-                case 'r': rgba[0] = value[c]; break;
-                case 'g': rgba[1] = value[c]; break;
-                case 'b': rgba[2] = value[c]; break;
-                case 'a': rgba[3] = value[c]; break;
-                default: rgba[0] = rgba[1] = rgba[2] = value[c]; break;  // luminance or intensity
+                case 'r':
+                    rgba[0] = value[c];
+                    break;
+                case 'g':
+                    rgba[1] = value[c];
+                    break;
+                case 'b':
+                    rgba[2] = value[c];
+                    break;
+                case 'a':
+                    rgba[3] = value[c];
+                    break;
+                default:
+                    rgba[0] = rgba[1] = rgba[2] = value[c];
+                    break;  // luminance or intensity
             }
         }
         std::memcpy(&out[i * 4], rgba, 4);
@@ -138,8 +155,12 @@ ChannelLayout makeLayout(const char* names, std::initializer_list<unsigned> bits
 
 }  // namespace
 
-void Image::setPVRImagesHavePremultipliedAlpha(bool premultiplied) { gPVRPremultiplied = premultiplied; }
-bool Image::getPVRImagesHavePremultipliedAlpha() { return gPVRPremultiplied; }
+void Image::setPVRImagesHavePremultipliedAlpha(bool premultiplied) {
+    gPVRPremultiplied = premultiplied;
+}
+bool Image::getPVRImagesHavePremultipliedAlpha() {
+    return gPVRPremultiplied;
+}
 
 Image::Format Image::detectFormat(const uint8_t* data, size_t size) {
     if (data == nullptr) {
@@ -172,10 +193,18 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
     }
     bool ok = false;
     switch (detectFormat(data, size)) {
-        case Format::PNG: ok = decodePNG(data, size, sourceName); break;
-        case Format::PVR: ok = decodePVR(data, size, sourceName); break;
-        case Format::CCZ: ok = decodeCCZ(data, size, sourceName); break;
-        case Format::Unknown: log("Image: %s: unknown picture format", sourceName.c_str()); break;
+        case Format::PNG:
+            ok = decodePNG(data, size, sourceName);
+            break;
+        case Format::PVR:
+            ok = decodePVR(data, size, sourceName);
+            break;
+        case Format::CCZ:
+            ok = decodeCCZ(data, size, sourceName);
+            break;
+        case Format::Unknown:
+            log("Image: %s: unknown picture format", sourceName.c_str());
+            break;
     }
     if (!ok) {
         *this = Image();
@@ -247,7 +276,8 @@ bool Image::decodePNG(const uint8_t* data, size_t size, const std::string& sourc
     return true;
 }
 
-bool Image::decodePVR(const uint8_t* data, size_t size, const std::string& sourceName) {
+bool Image::decodePVR(const uint8_t* data, size_t size, const std::string& sourceName,
+                      std::vector<uint8_t>* unpacked) {
     uint32_t width = 0;
     uint32_t height = 0;
     size_t dataOffset = 0;
@@ -302,17 +332,36 @@ bool Image::decodePVR(const uint8_t* data, size_t size, const std::string& sourc
             return false;
         }
         switch (pixelFormat) {
-            case 0x10: layout = makeLayout("rgba", {4, 4, 4, 4}); break;
-            case 0x11: layout = makeLayout("rgba", {5, 5, 5, 1}); break;
-            case 0x12: layout = makeLayout("rgba", {8, 8, 8, 8}); break;
-            case 0x13: layout = makeLayout("rgb", {5, 6, 5}); break;
-            case 0x15: layout = makeLayout("rgb", {8, 8, 8}); break;
-            case 0x16: layout = makeLayout("a", {8}); break;
-            case 0x17: layout = makeLayout("l", {8}); break;
-            case 0x18: layout = makeLayout("la", {8, 8}); break;
-            case 0x1A: layout = makeLayout("bgra", {8, 8, 8, 8}); break;
+            case 0x10:
+                layout = makeLayout("rgba", {4, 4, 4, 4});
+                break;
+            case 0x11:
+                layout = makeLayout("rgba", {5, 5, 5, 1});
+                break;
+            case 0x12:
+                layout = makeLayout("rgba", {8, 8, 8, 8});
+                break;
+            case 0x13:
+                layout = makeLayout("rgb", {5, 6, 5});
+                break;
+            case 0x15:
+                layout = makeLayout("rgb", {8, 8, 8});
+                break;
+            case 0x16:
+                layout = makeLayout("a", {8});
+                break;
+            case 0x17:
+                layout = makeLayout("l", {8});
+                break;
+            case 0x18:
+                layout = makeLayout("la", {8, 8});
+                break;
+            case 0x1A:
+                layout = makeLayout("bgra", {8, 8, 8, 8});
+                break;
             default:
-                log("Image: %s: PVR v2 pixel format 0x%02x is not supported", sourceName.c_str(), pixelFormat);
+                log("Image: %s: PVR v2 pixel format 0x%02x is not supported", sourceName.c_str(),
+                    pixelFormat);
                 return false;
         }
         dataOffset = kPVR2HeaderSize;
@@ -325,7 +374,17 @@ bool Image::decodePVR(const uint8_t* data, size_t size, const std::string& sourc
         return false;
     }
     std::vector<uint8_t> pixels;
-    if (!expandToRGBA(data + dataOffset, size - dataOffset, width, height, layout, pixels, sourceName)) {
+    const size_t pixelBytes = size_t(width) * height * 4;
+    const bool plainRGBA8 =
+        layout.count == 4 && layout.totalBits == 32 && std::memcmp(layout.names, "rgba", 4) == 0;
+    if (unpacked && unpacked->data() == data && plainRGBA8 && size - dataOffset >= pixelBytes) {
+        // The unpacked file becomes the pixels, moved down over its header: a sheet is held once, not
+        // twice, while it is decoded.
+        std::memmove(unpacked->data(), unpacked->data() + dataOffset, pixelBytes);
+        unpacked->resize(pixelBytes);
+        pixels = std::move(*unpacked);
+    } else if (!expandToRGBA(data + dataOffset, size - dataOffset, width, height, layout, pixels,
+                             sourceName)) {
         return false;
     }
     _pixels = std::move(pixels);
@@ -394,14 +453,15 @@ bool Image::decodeCCZ(const uint8_t* data, size_t size, const std::string& sourc
         return false;
     }
     if (produced != unpackedSize) {
-        log("Image: %s: CCZ unpacked to %zu bytes, the header says %u", sourceName.c_str(), produced, unpackedSize);
+        log("Image: %s: CCZ unpacked to %zu bytes, the header says %u", sourceName.c_str(), produced,
+            unpackedSize);
         return false;
     }
     if (detectFormat(unpacked.data(), unpacked.size()) != Format::PVR) {
         log("Image: %s: CCZ does not hold a PVR picture", sourceName.c_str());
         return false;
     }
-    if (!decodePVR(unpacked.data(), unpacked.size(), sourceName)) {
+    if (!decodePVR(unpacked.data(), unpacked.size(), sourceName, &unpacked)) {
         return false;
     }
     _format = Format::CCZ;
