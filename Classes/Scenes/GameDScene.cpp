@@ -213,6 +213,14 @@ void GameDScene::showItems(ItemType type) {
         createItem(type, slot, Utils::randomItem(pictures, true), 0.5f);
     }
     _itemType = type;
+    if (_items.empty()) {
+        // Without a single picture there is nothing to choose; the present goes on without this turn
+        // rather than leaving the child before an empty screen.
+        log("GameDScene: no choice of turn %d could be shown (missing pictures); the turn is skipped",
+            static_cast<int>(type));
+        runAction(Sequence::create(DelayTime::create(0.55f), call([this, type] { next(type); })));
+        return;
+    }
     runAction(Sequence::create(DelayTime::create(0.55f), call([this] {
                                    _inputLocked = false;
                                    for (const RefPtr<GameObject>& item : _items) {

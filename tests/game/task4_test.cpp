@@ -395,6 +395,20 @@ TEST_F(Task4Test, OnceTheToyIsDoneBackDoesNothingAndTheCelebrationLeadsToTheSele
     Selector::_lastCompletedLevel = -1;
 }
 
+// A turn none of whose pictures can be shown is skipped: the child is never left before an empty
+// screen, and the present is finished with the other turns.
+TEST_F(Task4Test, ATurnWithoutAnyPictureIsSkipped) {
+    open("castle");
+    ASSERT_TRUE(waitForTurn(1));
+    for (const char* frame : {"ribbon_1.png", "ribbon_2.png", "ribbon_3.png"}) {
+        SpriteFrameCache::getInstance()->removeSpriteFrameByName(frame);
+    }
+    choose(0);
+    ASSERT_TRUE(waitForTurn(3)) << "the ribbons' turn, without pictures, held the task up";
+    choose(0);
+    EXPECT_TRUE(waitFor([&] { return d->isCompleted(); }, 2.f));
+}
+
 TEST_F(Task4Test, BackBeforeTheEndLeavesForTheSelector) {
     for (bool duringTurns : {false, true}) {
         SCOPED_TRACE(duringTurns ? "during the ribbon turn" : "while the toy is lowered");
