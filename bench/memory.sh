@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Memory over a whole game. Plays the whole game once in-process (toy_player writes its touches as a
+# script), then replays that script:
+#   - in game_memory_bench: the textures resident at any moment (the texture cache's high-water mark),
+#     per screen, and the resident set of the same run;
+#   - in the program itself, headless: the process's peak resident set (target: at most 150 MB);
+#   - with --window S, also in a window under SDL_VIDEODRIVER=dummy for the first S seconds of the
+#     script (a window runs in real time, so a whole game would take a quarter of an hour).
+#
+#   bash bench/memory.sh [BUILD_DIR] [--size WxH] [--seed N] [--window SECONDS]
+#
+# BUILD_DIR is a release build with -DGAME_BUILD_BENCH=ON (default build/release).
+set -euo pipefail
+
+build=build/release
+size=720x1280
+seed=1
+window=0
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+        --size) size=$2; shift 2 ;;
+        --seed) seed=$2; shift 2 ;;
+        --window) window=$2; shift 2 ;;
+        -*) echo "memory.sh: unknown option $1" >&2; exit 2 ;;
+        *) build=$1; shift ;;
+    esac
+done
+bin=$build/bin
+for exe in toyworkshop toy_player game_memory_bench; do
+    [[ -x $bin/$exe ]] || { echo "memory.sh: no $bin/$exe (build with -DGAME_BUILD_BENCH=ON)" >&2; exit 2; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The peak resident set of a child process, in MiB, as the kernel counted it.
+peak_rss() {
+    /usr/bin/python3 - "$@" <<'EOF'
+import resource, subprocess, sys
+rc = subprocess.call(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024.0
+print("%.1f MiB (exit status %d)" % (peak, rc))
+EOF
+}
+
+"$bin/toy_player" --seed "$seed" --size "$size" --resources "$bin/Resources" --data-dir "$work/player" \
+    --script "$work/touches.txt" > "$work/player.log" 2>&1 ||
+    { cat "$work/player.log" >&2; echo "memory.sh: the player could not play the whole game" >&2; exit 1; }
+quit=$(sed -n 's/^# quit-at //p' "$work/touches.txt")
+echo "whole game: $(grep -c -v '^#' "$work/touches.txt") touches, $quit s of play, size $size, seed $seed"
+
+"$bin/game_memory_bench" --script="$work/touches.txt" --size="$size" --seed="$seed" --benchmark_format=console
+
+run=(--seed "$seed" --size "$size" --touch-script "$work/touches.txt")
+echo "program, headless, peak resident set: $(peak_rss "$bin/toyworkshop" --headless "${run[@]}" \
+    --data-dir "$work/headless" --quit-at "$quit")"
+if [[ $window != 0 ]]; then
+    echo "program, window (SDL_VIDEODRIVER=dummy), first $window s, peak resident set: $(SDL_VIDEODRIVER=dummy \
+        SDL_AUDIODRIVER=dummy peak_rss "$bin/toyworkshop" "${run[@]}" --data-dir "$work/window" --quit-at "$window")"
+fi
