@@ -25,7 +25,7 @@ while [[ $# -gt 0 ]]; do
         *) build=$1; shift ;;
     esac
 done
-bin=$build/bin
+bin=$(cd "$build" && pwd)/bin  # absolute: the player resolves assets under the root it is given
 for exe in toyworkshop toy_player game_memory_bench; do
     [[ -x $bin/$exe ]] || { echo "memory.sh: no $bin/$exe (build with -DGAME_BUILD_BENCH=ON)" >&2; exit 2; }
 done
