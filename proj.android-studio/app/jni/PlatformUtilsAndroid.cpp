@@ -1,0 +1,7 @@
+#include "PlatformUtilsAndroid.h"
+
+#include "DeviceHelper.h"
+
+bool PlatformUtilsAndroid::isSmallScreen() {
+    return DeviceHelper::isSmallScreen();
+}
