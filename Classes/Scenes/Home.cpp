@@ -264,6 +264,9 @@ void Home::addPlayButton() {
     RefPtr<MenuItemSprite> item =
         MenuItemSprite::create(normal, pressed, [this](Ref*) { playButtonPressed(); });
     item->setPosition(Vec2::ZERO);
+    if (item->getContentSize().width <= 0.f) {
+        log("Home: the play button has no picture; a tap anywhere else on the screen starts the game");
+    }
     _playButton = item.get();
     RefPtr<Menu> menu = Menu::createWithItem(item);
     menu->setPosition(win.width / 2, 1.575f * win.height);
@@ -372,6 +375,10 @@ bool Home::onTouchBegan(Touch* touch, Event* event) {
         spinFactoryCogs();
     } else if (_chimneys->getBoundingBox().containsPoint(inCloud)) {
         chimneyTouched();
+    } else if (_playButton && _playButton->getContentSize().width <= 0.f) {
+        // A play button without its picture is nowhere for a finger to find; the child must not be
+        // kept on this screen for good.
+        playButtonPressed();
     }
     return true;
 }
