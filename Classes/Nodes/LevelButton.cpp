@@ -20,7 +20,9 @@ double now() {
 RefPtr<LevelButton> LevelButton::create(int levelIndex, const std::string& levelName,
                                         PressedCallback callback) {
     RefPtr<LevelButton> button(new LevelButton());
-    if (!button->initWithSpriteFrameName(levelName + "-selector.png")) {
+    // Without its own picture the sign wears its pressed one: the toy stays on the row to be chosen.
+    if (!button->initWithSpriteFrameName(levelName + "-selector.png") &&
+        !button->initWithSpriteFrameName(levelName + "-pressed.png")) {
         return nullptr;
     }
     button->handleInit(levelIndex, levelName, std::move(callback));

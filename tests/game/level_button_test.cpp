@@ -62,6 +62,18 @@ TEST_F(LevelButtonTest, FactoryNeedsTheSelectorFrameAndListensAfterTheSceneGraph
     EXPECT_TRUE(button->getTouchListener()->isRegistered());
 }
 
+// A sign whose own picture is missing wears its pressed one, so its toy can still be chosen.
+TEST_F(LevelButtonTest, WithoutItsPictureTheSignWearsThePressedOne) {
+    SpriteFrameCache::getInstance()->removeSpriteFrameByName("space-selector.png");
+    restage();
+    EXPECT_TRUE(showsPressed());
+    button->touchDown(centre());
+    button->touchUp(centre());
+    EXPECT_EQ(pressedWith, std::vector<int>{3});
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("Selector1.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Selector1.plist");
+}
+
 // Frame by frame at 60 a second, from a press made between two frames. The pressed picture comes
 // with the 3rd frame (0.05 s); a quick tap keeps it to the 12th (0.2 s), the reset lands a step later.
 TEST_F(LevelButtonTest, PressLookFollowsTheGameClock) {
