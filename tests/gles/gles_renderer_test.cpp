@@ -175,12 +175,13 @@ TEST_F(GlesRendererTest, RunsLongerThanOneDrawCallAreSplit) {
     const int most = GlesRenderer::kMaxQuadsPerDraw;
     struct Case {
         const char* name;
-        std::vector<int> submits;
+        std::vector<int> submits;  // quads a call; 0 for a sprite's single node-space quad
         int drawCalls;
     } cases[] = {
         {"one run of exactly the most", {most}, 1},
         {"one submission over twice the most", {2 * most + 3000}, 3},
         {"a run continued past the most", {most - 100, 200}, 2},
+        {"sprite quads past the most", std::vector<int>(most + 500, 0), 2},
     };
     auto tex = solidTexture(2, 2, {255, 255, 255, 255});
     GlesCanvas c(width, 200);
@@ -188,14 +189,19 @@ TEST_F(GlesRendererTest, RunsLongerThanOneDrawCallAreSplit) {
         SCOPED_TRACE(k.name);
         int total = 0;
         for (int n : k.submits) {
-            total += n;
+            total += std::max(n, 1);
         }
         std::vector<Vertex> v = pixelQuads(total);
         c.begin();
         const Vertex* next = v.data();
         for (int n : k.submits) {
-            c.renderer->submitQuads(tex.get(), BlendMode::Normal, next, n);
-            next += static_cast<size_t>(n) * 4;
+            if (n == 0) {
+                c.renderer->submitQuad(tex.get(), BlendMode::Normal, next, AffineTransform::IDENTITY,
+                                       {255, 255, 255, 255});
+            } else {
+                c.renderer->submitQuads(tex.get(), BlendMode::Normal, next, n);
+            }
+            next += static_cast<size_t>(std::max(n, 1)) * 4;
         }
         c.end();
         EXPECT_EQ(c.renderer->getDrawCallCount(), k.drawCalls);

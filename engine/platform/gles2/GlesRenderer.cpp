@@ -319,11 +319,7 @@ GlesRenderer::Resolved GlesRenderer::upload(const Texture2D& texture) {
     return out;
 }
 
-void GlesRenderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices,
-                               int quadCount) {
-    if (quadCount <= 0 || !vertices || !_ready) {
-        return;
-    }
+bool GlesRenderer::joinRun(const Texture2D* texture, BlendMode blend) {
     if (texture != _batchTexture || blend != _batchBlend || _vertices.empty()) {
         flush();
         _batchTexture = texture;
@@ -332,7 +328,28 @@ void GlesRenderer::submitQuads(const Texture2D* texture, BlendMode blend, const 
     }
     if (!_batchResolved.name) {
         _batchTexture = nullptr;
-        return;  // upload failed and was logged; draw nothing rather than a white box
+        return false;  // upload failed and was logged; draw nothing rather than a white box
+    }
+    return true;
+}
+
+void GlesRenderer::submitQuad(const Texture2D* texture, BlendMode blend, const Vertex* local,
+                              const AffineTransform& world, Color4B color) {
+    if (!local || !_ready || !joinRun(texture, blend)) {
+        return;
+    }
+    for (int k = 0; k < 4; ++k) {
+        _vertices.push_back(mapVertex(local[k], world, color));
+    }
+    if (_vertices.size() >= static_cast<size_t>(kMaxQuadsPerDraw) * 4) {
+        flush();
+    }
+}
+
+void GlesRenderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices,
+                               int quadCount) {
+    if (quadCount <= 0 || !vertices || !_ready || !joinRun(texture, blend)) {
+        return;
     }
     while (quadCount > 0) {
         size_t room = static_cast<size_t>(kMaxQuadsPerDraw) - _vertices.size() / 4;

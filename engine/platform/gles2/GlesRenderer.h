@@ -35,6 +35,9 @@ public:
 
     void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices,
                      int quadCount) override;
+    // Maps the corners straight into the run being built.
+    void submitQuad(const Texture2D* texture, BlendMode blend, const Vertex* local,
+                    const AffineTransform& world, Color4B color) override;
     void beginLayer() override;
     void endLayer(uint8_t opacity) override;
 
@@ -70,6 +73,7 @@ private:
     };
     bool prepare();
     void bindState();
+    bool joinRun(const Texture2D* texture, BlendMode blend);
     Resolved resolve(const Texture2D* texture);
     Resolved upload(const Texture2D& texture);
     void forget(TextureHandle* handle);
