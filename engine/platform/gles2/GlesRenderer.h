@@ -51,7 +51,7 @@ public:
     int getDrawCallCount() const { return _drawCalls; }
     // Textures uploaded since the renderer was made (a re-upload after a lost context counts again).
     int getUploadCount() const { return _uploads; }
-    // Textures held in GL now.
+    // Engine textures this renderer keeps a handle for (one the GPU refused counts too).
     int getTextureCount() const { return static_cast<int>(_handles.size()); }
     const FrameLayout& getLayout() const { return _layout; }
 
