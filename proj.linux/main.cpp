@@ -2,6 +2,9 @@
 // scripts, screenshots and an event log (see USAGE.md).
 #include <SDL.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +112,33 @@ double frameStep() {
     return interval > 0 ? interval : 1.0 / 60.0;
 }
 
+// Once, at the first frame: the time since the process began (the kernel's start time, in its 10 ms
+// ticks) and the monotonic clock, from which a launcher can time the start precisely.
+void logFirstFrame() {
+    static bool logged = false;
+    if (logged) {
+        return;
+    }
+    logged = true;
+    timespec boot{}, mono{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    unsigned long long startTicks = 0;
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Field 22, counted after the command name's closing parenthesis (the name may hold spaces).
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i) {
+    }
+    fields >> startTicks;
+    const double sinceStart =
+        boot.tv_sec + boot.tv_nsec * 1e-9 - static_cast<double>(startTicks) / sysconf(_SC_CLK_TCK);
+    // Straight to stderr: a wall-clock figure in the event log would keep two runs from matching.
+    std::fprintf(stderr, "first frame: %.0f ms after the process started (monotonic %.6f s)\n",
+                 sinceStart * 1000.0, mono.tv_sec + mono.tv_nsec * 1e-9);
+}
+
 void playScriptUntil(TouchScriptPlayer& script, double now) {
     script.playUntil(now, [](const ScriptedTouch& t) {
         recordScriptedTouch(t);
@@ -167,6 +197,7 @@ int runHeadless(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
             ++frames;
         }
         director->tick(static_cast<float>(step));
+        logFirstFrame();  // headless shows nothing: its first frame is the first one the game ticked
         return true;
     };
     int status = 0;
@@ -212,6 +243,7 @@ int runWindowed(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
         if (director->isAnimating()) {
             director->tick(static_cast<float>(step));
             window->drawFrame();
+            logFirstFrame();
         }
         window->waitForNextFrame(step);
         return true;
