@@ -3,18 +3,17 @@
 #include <EGL/egl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "FrameLoopCore.h"
 #include "GlesRenderer.h"
 #include "JniHelper.h"
 #include "StartHook.h"
 #include "engine/Director.h"
-#include "engine/InputQueue.h"
 #include "engine/Log.h"
 
 namespace eng::android {
@@ -26,156 +25,51 @@ using Clock = std::chrono::steady_clock;
 // A frame after a long stall (a debugger, a slow device) advances the game by at most this much.
 constexpr float kMaxFrameSeconds = 0.1f;
 
-struct Command {
-    enum class Kind { Surface, SurfaceGone, Pause, Resume } kind;
-    ANativeWindow* window = nullptr;
-    int width = 0;
-    int height = 0;
-    uint64_t seq = 0;
-};
-
-class FrameLoop {
+// An EGL window surface on the activity's ANativeWindow, with one context kept across surfaces so
+// that the textures uploaded stay.
+class EglSurface final : public FrameSurface {
 public:
-    static FrameLoop& get() {
-        static auto* loop = new FrameLoop();  // runs until the process ends
-        return *loop;
+    bool attach(void* handle) override {
+        auto* window = static_cast<ANativeWindow*>(handle);
+        if (window == _window) {
+            ANativeWindow_release(window);  // the reference already held stays
+        } else {
+            detach();
+            _window = window;
+        }
+        return makeSurface();
     }
 
-    void start() {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (!_thread.joinable()) {
-            _thread = std::thread([this] { run(); });
+    void detach() override {
+        dropSurface();
+        if (_window) {
+            ANativeWindow_release(_window);
+            _window = nullptr;
         }
     }
 
-    uint64_t post(Command c) {
-        std::lock_guard<std::mutex> lock(_mutex);
-        c.seq = ++_posted;
-        _commands.push_back(c);
-        _wake.notify_all();
-        return c.seq;
-    }
-
-    void waitFor(uint64_t seq) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        _done.wait(lock, [&] { return _processed >= seq || !_thread.joinable(); });
-    }
-
-    void touch(int action, int pointerId, float x, float y) {
-        FrameLayout layout;
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            if (!_hasLayout) {
-                return;
-            }
-            layout = _touchLayout;
+    bool drawAndPresent(const FrameLayout& layout) override {
+        _renderer->beginFrame(layout);
+        Director::getInstance()->drawScene(*_renderer);
+        _renderer->endFrame();
+        if (eglSwapBuffers(_display, _surface)) {
+            return true;
         }
-        static constexpr InputEvent::Type kTypes[] = {InputEvent::Type::Down, InputEvent::Type::Move,
-                                                      InputEvent::Type::Up, InputEvent::Type::Cancel};
-        if (action < 0 || action > 3) {
-            return;
+        const EGLint error = eglGetError();
+        dropSurface();
+        if (error == EGL_CONTEXT_LOST) {
+            // Everything in the context is gone: a fresh one, and the textures upload again.
+            log("android: the OpenGL ES context was lost; making a new one");
+            _renderer->contextLost();
+            eglDestroyContext(_display, _context);
+            _context = EGL_NO_CONTEXT;
+        } else {
+            log("android: the surface failed (0x%x); making it again", error);
         }
-        Director::getInstance()->getInputQueue()->push(kTypes[action], frameToPoints(layout, x, y),
-                                                       pointerId);
+        return makeSurface();
     }
 
 private:
-    void run() {
-        JniHelper::getEnv();  // game code may call Java (the platform answers) from this thread
-        Director::getInstance();
-        Clock::time_point last = Clock::now();
-        for (;;) {
-            std::deque<Command> commands;
-            {
-                std::unique_lock<std::mutex> lock(_mutex);
-                _wake.wait(lock, [&] { return !_commands.empty() || canDraw(); });
-                commands.swap(_commands);
-            }
-            for (const Command& c : commands) {
-                handle(c, last);
-                std::lock_guard<std::mutex> lock(_mutex);
-                _processed = c.seq;
-            }
-            _done.notify_all();
-            if (!canDraw()) {
-                continue;
-            }
-            if (!_launched) {
-                launch();
-                last = Clock::now();
-            }
-            const Clock::time_point now = Clock::now();
-            const float dt =
-                std::clamp(std::chrono::duration<float>(now - last).count(), 0.f, kMaxFrameSeconds);
-            last = now;
-            drawFrame(dt);
-        }
-    }
-
-    bool canDraw() const { return _surface != EGL_NO_SURFACE && !_paused; }
-
-    void handle(const Command& c, Clock::time_point& last) {
-        switch (c.kind) {
-            case Command::Kind::Surface:
-                if (c.window != _window) {
-                    releaseSurface();
-                    _window = c.window;
-                } else {
-                    ANativeWindow_release(c.window);  // the reference we already hold stays
-                }
-                relayout(c.width, c.height);
-                makeSurface();
-                break;
-            case Command::Kind::SurfaceGone:
-                releaseSurface();
-                break;
-            case Command::Kind::Pause:
-                if (!_paused) {
-                    _paused = true;
-                    if (_launched) {
-                        if (auto* app = getStartedApplication()) {
-                            app->applicationDidEnterBackground();
-                        }
-                    }
-                }
-                break;
-            case Command::Kind::Resume:
-                if (_paused) {
-                    _paused = false;
-                    last = Clock::now();  // the time in the background does not count
-                    if (_launched) {
-                        if (auto* app = getStartedApplication()) {
-                            app->applicationWillEnterForeground();
-                        }
-                    }
-                }
-                break;
-        }
-    }
-
-    void relayout(int width, int height) {
-        FrameLayout layout = computeFrameLayout(width, height);
-        Director* d = Director::getInstance();
-        d->setFrameSize(
-            Size(static_cast<float>(layout.viewportWidth), static_cast<float>(layout.frameHeight)));
-        d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
-        _layout = layout;
-        std::lock_guard<std::mutex> lock(_mutex);
-        _touchLayout = layout;
-        _hasLayout = true;
-    }
-
-    void launch() {
-        ApplicationDelegate* app = getStartedApplication();
-        if (!app) {
-            return;  // the activity has not started the native side yet
-        }
-        _launched = true;
-        if (!app->applicationDidFinishLaunching()) {
-            log("android: the game did not start");
-        }
-    }
-
     bool makeContext() {
         if (_display == EGL_NO_DISPLAY) {
             _display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
@@ -213,124 +107,121 @@ private:
         return true;
     }
 
-    void makeSurface() {
-        if (!_window || _surface != EGL_NO_SURFACE || !makeContext()) {
-            return;
+    bool makeSurface() {
+        if (!_window) {
+            return false;
+        }
+        if (_surface != EGL_NO_SURFACE) {
+            return true;
+        }
+        if (!makeContext()) {
+            return false;
         }
         _surface = eglCreateWindowSurface(_display, _config, _window, nullptr);
         if (_surface == EGL_NO_SURFACE) {
             log("android: no EGL surface on the window (0x%x)", eglGetError());
-            return;
+            return false;
         }
         if (!eglMakeCurrent(_display, _surface, _surface, _context)) {
             log("android: the EGL context cannot be made current (0x%x)", eglGetError());
-            eglDestroySurface(_display, _surface);
-            _surface = EGL_NO_SURFACE;
-            return;
+            dropSurface();
+            return false;
         }
         eglSwapInterval(_display, 1);
         if (!_renderer) {
             _renderer = std::make_unique<GlesRenderer>();
         }
+        return true;
     }
 
-    // Lets go of the window; the context (and the textures in it) stays for the next surface.
-    void releaseSurface() {
+    void dropSurface() {
         if (_surface != EGL_NO_SURFACE) {
             eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroySurface(_display, _surface);
             _surface = EGL_NO_SURFACE;
         }
-        if (_window) {
-            ANativeWindow_release(_window);
-            _window = nullptr;
-        }
     }
 
-    void drawFrame(float dt) {
-        Director* director = Director::getInstance();
-        if (!director->isAnimating()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));  // stopped: do not spin
-            return;
-        }
-        director->tick(dt);
-        _renderer->beginFrame(_layout);
-        director->drawScene(*_renderer);
-        _renderer->endFrame();
-        if (!eglSwapBuffers(_display, _surface)) {
-            const EGLint error = eglGetError();
-            if (error == EGL_CONTEXT_LOST) {
-                // Everything in the context is gone: start a fresh one; textures upload again.
-                log("android: the OpenGL ES context was lost; making a new one");
-                _renderer->contextLost();
-                ANativeWindow* window = _window;
-                _window = nullptr;
-                releaseSurface();
-                eglDestroyContext(_display, _context);
-                _context = EGL_NO_CONTEXT;
-                _window = window;
-                makeSurface();
-            } else if (error == EGL_BAD_SURFACE || error == EGL_BAD_NATIVE_WINDOW) {
-                log("android: the surface was lost (0x%x); waiting for a new one", error);
-                ANativeWindow* window = _window;
-                _window = nullptr;
-                releaseSurface();
-                _window = window;
-                makeSurface();
-            }
-        }
-    }
-
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::condition_variable _done;
-    std::deque<Command> _commands;
-    uint64_t _posted = 0;
-    uint64_t _processed = 0;
-    std::thread _thread;
-    FrameLayout _touchLayout;  // guarded by _mutex: touches arrive on the UI thread
-    bool _hasLayout = false;
-
-    // The loop thread's own.
     EGLDisplay _display = EGL_NO_DISPLAY;
     EGLConfig _config = nullptr;
     EGLContext _context = EGL_NO_CONTEXT;
     EGLSurface _surface = EGL_NO_SURFACE;
     ANativeWindow* _window = nullptr;
-    FrameLayout _layout;
     std::unique_ptr<GlesRenderer> _renderer;
-    bool _launched = false;
-    bool _paused = true;  // until the activity's first resume
 };
+
+struct Loop {
+    EglSurface surface;
+    FrameLoopCore core{surface, [] { return getStartedApplication(); }};
+    std::once_flag started;
+    std::atomic<bool> running{false};
+
+    void run() {
+        JniHelper::getEnv();  // game code calls Java (the platform answers) from this thread
+        Director::getInstance();
+        Clock::time_point last = Clock::now();
+        for (;;) {
+            core.waitForWork();
+            const bool wasDrawing = core.canDraw();
+            core.handleCommands();
+            const Clock::time_point now = Clock::now();
+            // Time spent without frames (in the background, without a surface) does not count.
+            const float dt =
+                wasDrawing ? std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameSeconds)
+                           : 0.f;
+            last = now;
+            if (core.canDraw() && !core.frame(dt)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));  // stopped: do not spin
+            }
+        }
+    }
+};
+
+Loop& loop() {
+    static auto* l = new Loop();  // runs until the process ends
+    return *l;
+}
 
 }  // namespace
 
 void startFrameLoop() {
-    FrameLoop::get().start();
+    Loop& l = loop();
+    std::call_once(l.started, [&l] {
+        l.running = true;
+        std::thread([&l] { l.run(); }).detach();
+    });
 }
 
 void postSurface(ANativeWindow* window, int width, int height) {
-    Command c{Command::Kind::Surface};
+    FrameCommand c;
+    c.kind = FrameCommand::Kind::Surface;
     c.window = window;
     c.width = width;
     c.height = height;
-    FrameLoop::get().post(c);
+    loop().core.post(c);
 }
 
 void postSurfaceDestroyed() {
-    FrameLoop& loop = FrameLoop::get();
-    loop.waitFor(loop.post(Command{Command::Kind::SurfaceGone}));
+    Loop& l = loop();
+    FrameCommand c;
+    c.kind = FrameCommand::Kind::SurfaceGone;
+    l.core.waitUntilHandled(l.core.post(c), [&l] { return !l.running.load(); });
 }
 
 void postPause() {
-    FrameLoop::get().post(Command{Command::Kind::Pause});
+    FrameCommand c;
+    c.kind = FrameCommand::Kind::Pause;
+    loop().core.post(c);
 }
+
 void postResume() {
-    FrameLoop::get().post(Command{Command::Kind::Resume});
+    FrameCommand c;
+    c.kind = FrameCommand::Kind::Resume;
+    loop().core.post(c);
 }
 
 void postTouch(int action, int pointerId, float x, float y) {
-    FrameLoop::get().touch(action, pointerId, x, y);
+    loop().core.touch(action, pointerId, x, y);
 }
 
 }  // namespace eng::android

@@ -1,9 +1,8 @@
 // The engine's main thread on Android: one native thread owns the EGL context on the activity's
-// surface and runs every engine and game call (launch, frames, background and foreground). The UI
-// thread only posts to it: surfaces, pause and resume go through a command queue processed in
-// order, touches straight into the engine's input queue. A frame is ticked with the real time
-// since the last one and shown with eglSwapBuffers at swap interval 1, which waits for the display's
-// vsync, so the loop runs at the display's pace.
+// surface and runs every engine and game call (launch, frames, background and foreground), by the
+// rules of FrameLoopCore. The UI thread only posts to it. A frame is ticked with the real time
+// since the last one and shown with eglSwapBuffers at swap interval 1, which waits for the
+// display's vsync, so the loop runs at the display's pace.
 #pragma once
 
 #include <android/native_window.h>
@@ -19,8 +18,7 @@ void postSurfaceDestroyed();
 // The activity went to the background / came back.
 void postPause();
 void postResume();
-// A finger event in frame pixels (y down); dropped until the first surface gives the layout.
-// `action`: 0 down, 1 move, 2 up, 3 cancel (EngineNative.TOUCH_*).
+// A finger event in frame pixels (y down), `action` as EngineNative.TOUCH_*.
 void postTouch(int action, int pointerId, float x, float y);
 
 }  // namespace eng::android

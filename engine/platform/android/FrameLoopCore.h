@@ -1,0 +1,88 @@
+// The frame loop's rules, apart from EGL and the loop thread (FrameLoop.cpp) so that a desktop test
+// can drive them with a fixed step. Commands from the UI thread (a surface, its end, pause, resume)
+// are handled in the order they were posted; the game launches on the first frame that has both a
+// surface and a resumed activity; background and foreground reach the application object once per
+// change; touches are mapped into screen points with the layout of the newest surface.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "PlatformWindow.h"
+
+namespace eng::android {
+
+// Where frames are drawn: an EGL surface on the activity's window on the device, a fake in tests.
+class FrameSurface {
+public:
+    virtual ~FrameSurface() = default;
+    // Draws on `window` from now on (the same window again only keeps it); false when no surface
+    // could be made on it.
+    virtual bool attach(void* window) = 0;
+    // Lets go of the window and its surface (what was uploaded stays for the next one).
+    virtual void detach() = 0;
+    // Draws the running scene with `layout` and shows it; false when the surface is lost for good.
+    virtual bool drawAndPresent(const FrameLayout& layout) = 0;
+};
+
+struct FrameCommand {
+    enum class Kind { Surface, SurfaceGone, Pause, Resume } kind = Kind::Pause;
+    void* window = nullptr;  // Surface: the window, one reference handed to the loop
+    int width = 0;           // Surface: its size in pixels
+    int height = 0;
+};
+
+class FrameLoopCore {
+public:
+    using AppSource = std::function<ApplicationDelegate*()>;
+    // `app` gives the application object once the activity has started the native side.
+    FrameLoopCore(FrameSurface& surface, AppSource app);
+
+    // --- any thread --------------------------------------------------------------------------------
+    // Queues a command; returns its number for waitUntilHandled.
+    uint64_t post(const FrameCommand& command);
+    // Returns once the command with that number was handled (or at once when `stopped` says so).
+    void waitUntilHandled(uint64_t number, const std::function<bool()>& stopped);
+    // Pushes a finger event (frame pixels, y down; `action` 0 down, 1 move, 2 up, 3 cancel) into the
+    // engine's input queue; dropped before the first surface or with an unknown action.
+    void touch(int action, int pointerId, float x, float y);
+
+    // --- the loop thread ---------------------------------------------------------------------------
+    // Waits until a command is queued or a frame can be drawn.
+    void waitForWork();
+    // Handles every queued command, in order.
+    void handleCommands();
+    // Whether a frame can be drawn now (a surface, the activity resumed).
+    bool canDraw() const { return _hasSurface && !_paused; }
+    // Launches the game if it has not yet, then ticks the director by `dt` and draws. False when no
+    // frame was drawn (nothing to draw on, or the director is stopped).
+    bool frame(float dt);
+    bool isLaunched() const { return _launched; }
+
+private:
+    void handle(const FrameCommand& c);
+    void relayout(int width, int height);
+
+    FrameSurface& _surface;
+    AppSource _app;
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _handled;
+    std::deque<FrameCommand> _queue;
+    uint64_t _posted = 0;
+    uint64_t _handledUpTo = 0;
+    FrameLayout _touchLayout;  // guarded by _mutex: touches come on the UI thread
+    bool _hasLayout = false;
+
+    // The loop thread's own.
+    FrameLayout _layout;
+    bool _hasSurface = false;
+    bool _paused = true;  // until the activity's first resume
+    bool _launched = false;
+};
+
+}  // namespace eng::android
