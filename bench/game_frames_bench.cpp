@@ -1,0 +1,299 @@
+// The busiest frame of every screen over a whole game: the program's own start in-process (its
+// services, its delegate, its seed and its 1/60 s step) and the program's autoplay playing the game
+// from the loading screen until all eight toys are done. A frame is what the program's loop does:
+// Director::tick (input, actions, updates, timers, and whatever a callback builds or loads on the
+// way) plus the draw submission: the traversal building the frame's quads and handing them to the
+// SDL renderer, which draws them into a 9 x 16 software target (a phone's shape, so no bars), small
+// enough to keep rasterising out of the figures.
+//
+// The game replays exactly (same seed, same player; each run in a fresh child process, as the game
+// keeps class-wide state between screens), so frame i does the same work in every run: each frame's
+// cost is its fastest over the runs (--runs=N, default 3), which keeps the noise of a busy machine out. A
+// frame counts for the screen running when it began; a cross-fade counts as "from>to". Printed per screen, in
+// the order the screens came: frames, the costliest frame (tick and draw parts), the 99th percentile and the
+// median. Counters: busiest_ms and p99_ms over the whole game.
+//
+//   game_frames_bench [--runs=N] [--resources=DIR]
+#include <benchmark/benchmark.h>
+#include <cxxabi.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "Autoplay.h"
+#include "PlatformWindow.h"
+#include "Renderer.h"
+#include "SdlWindow.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/TextureCache.h"
+#include "engine/Transition.h"
+
+using namespace eng;
+
+namespace {
+
+struct Options {
+    int runs = 3;
+    std::string resources = GAME_RESOURCES_DIR;
+};
+Options gOptions;
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 1280;
+
+std::string className(const Node* node) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(*node).name();
+    std::free(name);
+    return out;
+}
+
+// The class of a scene's screen (the layer it holds first), or the scene's own; task 4 with the
+// night sky over it is the celebration.
+std::string screenOf(const Scene* scene) {
+    if (!scene) {
+        return "-";
+    }
+    const Node* screen = scene->getChildren().empty() ? scene : scene->getChildren().front().get();
+    for (const RefPtr<Node>& child : screen->getChildren()) {
+        if (className(child.get()) == "TransitionLayer") {
+            return "Celebration";
+        }
+    }
+    return className(screen);
+}
+
+std::string runningScreen() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (auto* t = dynamic_cast<TransitionScene*>(scene)) {
+        return screenOf(t->getOutScene()) + ">" + screenOf(t->getInScene());
+    }
+    return screenOf(scene);
+}
+
+struct Frame {
+    std::string screen;
+    double tick = 0;  // seconds
+    double draw = 0;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// One whole game under autoplay; its frames, or empty when the game did not finish.
+std::vector<Frame> playWholeGame(SDL_Renderer* sdl, std::string& error) {
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "game_frames_bench_data";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    LaunchOptions launch;
+    launch.headless = true;
+    launch.seeded = true;
+    launch.seed = 1;
+    launch.resourceDir = std::filesystem::absolute(gOptions.resources).string();
+    launch.dataDir = data.string();
+    seedRandom(launch.seed);
+    FileUtils::getInstance()->setResourceRoot(launch.resourceDir);
+    FileUtils::getInstance()->setWritablePath(launch.dataDir);
+    Settings::getInstance()->openInFolder(FileUtils::getInstance()->getWritablePath());
+    setLaunchOptions(launch);
+
+    std::vector<Frame> frames;
+    frames.reserve(60 * 1000);
+    int status = 1;
+    {
+        std::unique_ptr<ApplicationDelegate> app = createApplicationDelegate();
+        auto window = HeadlessFrame::create(kWidth, kHeight);
+        Renderer renderer(sdl);
+        const FrameLayout layout = computeFrameLayout(9, 16);
+        Director* director = Director::getInstance();
+        if (!window || !app->applicationDidFinishLaunching()) {
+            error = "the game did not start";
+            return {};
+        }
+        const double step = 1.0 / 60.0;
+        auto frame = [&]() -> bool {
+            Frame f;
+            f.screen = runningScreen();
+            const Clock::time_point start = Clock::now();
+            director->tick(static_cast<float>(step));
+            const Clock::time_point ticked = Clock::now();
+            renderer.beginFrame(layout);
+            director->drawScene(renderer);
+            renderer.endFrame();
+            f.tick = seconds(ticked - start);
+            f.draw = seconds(Clock::now() - ticked);
+            frames.push_back(std::move(f));
+            return true;
+        };
+        play::AutoplayOptions options;
+        options.seed = launch.seed;
+        status = play::Autoplay(options, frame, step, *app).run();
+        director->reset();
+    }
+    HttpClient::getInstance()->shutdown();
+    TextureCache::getInstance()->waitForQuit();
+    std::filesystem::remove_all(data);
+    if (status != 0) {
+        error = "the autoplay did not finish the game";
+        return {};
+    }
+    return frames;
+}
+
+// One whole game in a child process, its frames passed back through a file.
+std::vector<Frame> playInChild(std::string& error) {
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("game_frames_bench." + std::to_string(getpid()));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 9, 16, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* sdl = surface ? Renderer::createForSurface(surface) : nullptr;
+        std::string why;
+        std::vector<Frame> frames = sdl ? playWholeGame(sdl, why) : std::vector<Frame>{};
+        std::ofstream file(out, std::ios::binary);
+        for (const Frame& f : frames) {
+            file << f.screen << ' ' << f.tick << ' ' << f.draw << '\n';
+        }
+        file.close();
+        std::_Exit(frames.empty() || !file ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "the whole game did not finish in its child process";
+        std::filesystem::remove(out);
+        return {};
+    }
+    std::vector<Frame> frames;
+    std::ifstream file(out);
+    Frame f;
+    while (file >> f.screen >> f.tick >> f.draw) {
+        frames.push_back(f);
+    }
+    std::filesystem::remove(out);
+    return frames;
+}
+
+struct ScreenCost {
+    std::string name;
+    std::vector<double> costs;  // tick + draw of each frame
+    Frame busiest;
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0;
+    }
+    const size_t k = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
+}
+
+void BM_WholeGameFrames(benchmark::State& state) {
+    setLogToStderr(false);  // the game's lines would bury the table
+    std::vector<Frame> fastest;
+    std::string error;
+    for (auto _ : state) {
+        std::vector<Frame> frames = playInChild(error);
+        if (frames.empty()) {
+            break;
+        }
+        if (fastest.empty()) {
+            fastest = std::move(frames);
+            continue;
+        }
+        if (frames.size() != fastest.size()) {
+            error = "two runs of the game took different numbers of frames";
+            break;
+        }
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i].screen != fastest[i].screen) {
+                error = "two runs of the game went through different screens";
+                break;
+            }
+            if (frames[i].tick + frames[i].draw < fastest[i].tick + fastest[i].draw) {
+                fastest[i] = frames[i];
+            }
+        }
+    }
+    setLogToStderr(true);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+
+    std::vector<ScreenCost> screens;
+    std::map<std::string, size_t> index;
+    std::vector<double> all;
+    for (const Frame& f : fastest) {
+        auto [it, fresh] = index.try_emplace(f.screen, screens.size());
+        if (fresh) {
+            screens.push_back({f.screen, {}, f});
+        }
+        ScreenCost& s = screens[it->second];
+        const double cost = f.tick + f.draw;
+        if (cost > s.busiest.tick + s.busiest.draw) {
+            s.busiest = f;
+        }
+        s.costs.push_back(cost);
+        all.push_back(cost);
+    }
+    std::fprintf(stderr, "%-26s %7s %10s %9s %9s %9s %9s\n", "screen", "frames", "busiest", "tick", "draw",
+                 "p99", "median");
+    for (const ScreenCost& s : screens) {
+        std::fprintf(stderr, "%-26s %7zu %8.3fms %7.3fms %7.3fms %7.3fms %7.3fms\n", s.name.c_str(),
+                     s.costs.size(), (s.busiest.tick + s.busiest.draw) * 1e3, s.busiest.tick * 1e3,
+                     s.busiest.draw * 1e3, percentile(s.costs, 0.99) * 1e3, percentile(s.costs, 0.5) * 1e3);
+    }
+    state.counters["frames"] = static_cast<double>(fastest.size());
+    state.counters["busiest_ms"] = *std::max_element(all.begin(), all.end()) * 1e3;
+    state.counters["p99_ms"] = percentile(all, 0.99) * 1e3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--runs=", 0) == 0) {
+            gOptions.runs = std::max(1, std::atoi(argv[i] + 7));
+        } else if (a.rfind("--resources=", 0) == 0) {
+            gOptions.resources = argv[i] + 12;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    // Each iteration is one whole game; the runs are compared frame by frame.
+    benchmark::RegisterBenchmark("BM_WholeGameFrames", BM_WholeGameFrames)
+        ->Iterations(gOptions.runs)
+        ->Unit(benchmark::kSecond);
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
