@@ -111,7 +111,7 @@ class Checker:
             self.fail(where, "ndkVersion is missing")
         elif int(m.group(1)) < 23:
             self.fail(where, "ndkVersion %s is older than r23 (C++20 with std::filesystem)" % m.group(1))
-        m = re.search(r"noCompress\s*\+?=\s*\[([^\]]*)\]", g)
+        m = re.search(r"noCompress\s+([^\n]+)", g)
         kept = set(re.findall(r"['\"](\w+)['\"]", m.group(1))) if m else set()
         for ext in ("ogg", "mp3"):
             if ext not in kept:
@@ -137,10 +137,10 @@ class Checker:
         ok = False
         if task:
             body = task.group(3)
-            out = re.search(r"outputDir\s*=\s*(.+)", body)
+            out = re.search(r"outputDir\.set\((.+)\)", body)
             cls = re.search(r"class\s+%s\b.*?\{(.*?)\n\}" % task.group(2), g, re.S)
             runs_builder = cls and "content/build_content.py" in cls.group(1) and "'--out', outputDir" in cls.group(1)
-            added = re.search(r"assets\.addGeneratedSourceDirectory\(\s*\w+\s*,\s*\{\s*it\.outputDir\s*\}\s*\)", g)
+            added = re.search(r"assets\??\.addGeneratedSourceDirectory\(\s*\w+\s*,\s*\{\s*it\.outputDir\s*\}\s*\)", g)
             ok = bool(out and runs_builder and added)
         given = re.search(r"assets\.srcDirs\s*=\s*\[file\(givenResources\)\]", g)
         if not ok:
@@ -463,7 +463,8 @@ MISTAKES = [
      'android:screenOrientation="portrait"', 'android:screenOrientation="landscape"', "not portrait only"),
     ("a minSdk too old for 64-bit", "proj.android-studio/app/build.gradle", "minSdk 21", "minSdk 16", "below 21"),
     ("an unknown ABI", "proj.android-studio/app/build.gradle", "'x86_64'", "'mips'", "unknown ABI mips"),
-    ("sounds compressed", "proj.android-studio/app/build.gradle", "['ogg', 'mp3']", "['ogg']", "noCompress lacks mp3"),
+    ("sounds compressed", "proj.android-studio/app/build.gradle", "noCompress 'ogg', 'mp3'", "noCompress 'ogg'",
+     "noCompress lacks mp3"),
     ("only part of the engine", "proj.android-studio/app/jni/CMakeLists.txt",
      "${GAME_ROOT}/engine/src/*.cpp", "${GAME_ROOT}/engine/src/core/*.cpp", "does not build engine/src/scene/"),
     ("a desktop backend", "proj.android-studio/app/jni/CMakeLists.txt",
