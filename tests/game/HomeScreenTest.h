@@ -16,13 +16,19 @@ protected:
     // Runs a new home screen (as the first scene, or replacing the running one at once); with
     // `entrance` it starts on the village.
     void startHome(bool entrance) {
+        eng::Director* d = eng::Director::getInstance();
+        if (d->getRunningScene()) {
+            // An earlier home screen drops the home sheets as it leaves, so it leaves first: the new
+            // one builds its play button and decorations on entering, from those sheets.
+            d->replaceScene(eng::Scene::create());
+            ticks(1);
+        }
         eng::RefPtr<eng::Scene> made = Home::createScene();
         ASSERT_TRUE(made);
         home = dynamic_cast<Home*>(made->getChildByTag(Home::kLayerTag));
         ASSERT_NE(home.get(), nullptr);
         home->setShouldRunEntranceAnimation(entrance);
         scene = made.get();
-        eng::Director* d = eng::Director::getInstance();
         if (d->getRunningScene()) {
             d->replaceScene(made);
             ticks(1);
