@@ -144,6 +144,38 @@ TEST_F(TextureCacheTest, AsyncLoadArrivesOnTheMainThreadThroughTheScheduler) {
     EXPECT_EQ(again, got[0]);
 }
 
+// A synchronous load of files already on their way to the worker (whether it has started on them
+// or not) gives the texture the waiting callbacks then get: one decode, one texture each.
+TEST_F(TextureCacheTest, SynchronousLoadOfAFileOnItsWaySharesTheWorkersDecode) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        names.push_back("s" + std::to_string(i) + ".png");
+        fixtures::writeFile(dir.path() / "sd" / names.back(), Image::encodePNG(px.data(), 8, 4));
+    }
+    std::vector<Texture2D*> got(names.size(), nullptr);
+    for (size_t i = 0; i < names.size(); ++i) {
+        cache->addImageAsync(names[i], [&got, i](Texture2D* t) { got[i] = t; });
+    }
+    fixtures::LogCatcher logs;
+    const size_t before = cache->getResidentBytes();
+    std::vector<RefPtr<Texture2D>> now;
+    for (size_t i : {names.size() - 1, size_t(0), size_t(2)}) {
+        now.push_back(cache->addImage(names[i]));
+        ASSERT_TRUE(now.back()) << names[i];
+        EXPECT_EQ(now.back()->getPixels(), px);
+    }
+    EXPECT_EQ(cache->getResidentBytes(), before + 3 * now[0]->getPixelBytes());
+    ASSERT_TRUE(tickUntil([&] { return cache->getPendingAsyncCount() == 0; }));
+    EXPECT_EQ(got[names.size() - 1], now[0].get());
+    EXPECT_EQ(got[0], now[1].get());
+    EXPECT_EQ(got[2], now[2].get());
+    for (Texture2D* t : got) {
+        EXPECT_NE(t, nullptr);
+    }
+    EXPECT_EQ(cache->getTextureCount(), names.size());
+    EXPECT_FALSE(logs.has({"failed"}));
+}
+
 TEST_F(TextureCacheTest, FailedAsyncLoadsCallNothingAndLog) {
     fixtures::LogCatcher logs;
     int calls = 0;

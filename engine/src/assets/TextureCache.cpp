@@ -28,7 +28,10 @@ struct TextureCache::Impl {
     // Shared with the worker.
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::pair<std::string, std::string>> jobs;  // full path, name for log lines
+    std::deque<std::pair<std::string, std::string>> jobs;   // full path, name for log lines
+    std::string decoding;                                   // the file the worker is on, if any
+    std::map<std::string, std::shared_ptr<Image>> decoded;  // results not yet delivered
+    std::condition_variable finished;                       // signalled as each file is done
     bool quit = false;
     std::thread worker;
     // Bumped by waitForQuit so that results of an earlier worker are dropped.
@@ -36,6 +39,9 @@ struct TextureCache::Impl {
 
     void workerLoop();
     void deliver(const std::string& fullPath, std::shared_ptr<Image> image, uint64_t generation);
+    // For a synchronous load of a file an asynchronous one is waiting for: the worker's picture
+    // (waiting for it when the worker is on it), or empty when the caller should decode it itself.
+    std::shared_ptr<Image> takeFromWorker(const std::string& fullPath);
 };
 
 // Stops the worker when the program ends; the cache itself lives on, as textures may still be held.
@@ -64,12 +70,36 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
     if (it != _impl->textures.end()) {
         return it->second;
     }
+    if (_impl->waiting.count(fullPath) != 0) {
+        // Decoding it a second time would hold the picture twice until the worker's copy is dropped.
+        if (std::shared_ptr<Image> image = _impl->takeFromWorker(fullPath)) {
+            return addImage(std::move(*image), fullPath);
+        }
+    }
     std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
     Image image;
     if (!image.initWithImageData(bytes.data(), bytes.size(), filename)) {
         return nullptr;
     }
     return addImage(std::move(image), fullPath);
+}
+
+std::shared_ptr<Image> TextureCache::Impl::takeFromWorker(const std::string& fullPath) {
+    std::unique_lock<std::mutex> lock(mutex);
+    auto queued =
+        std::find_if(jobs.begin(), jobs.end(), [&](const auto& job) { return job.first == fullPath; });
+    if (queued != jobs.end()) {
+        // Not started: the caller decodes it, and the waiting callbacks get that texture.
+        jobs.erase(queued);
+        const uint64_t current = generation;
+        lock.unlock();
+        Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [this, fullPath, current]() { deliver(fullPath, nullptr, current); });
+        return nullptr;
+    }
+    finished.wait(lock, [&] { return decoding != fullPath; });
+    auto done = decoded.find(fullPath);
+    return done != decoded.end() ? done->second : nullptr;
 }
 
 RefPtr<Texture2D> TextureCache::addImage(Image&& image, const std::string& key) {
@@ -131,13 +161,23 @@ void TextureCache::Impl::workerLoop() {
         }
         auto [fullPath, name] = std::move(jobs.front());
         jobs.pop_front();
+        decoding = fullPath;
         lock.unlock();
         // File reading and decoding touch no shared state; only the result goes back to the main thread.
         auto image = std::make_shared<Image>();
-        std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
-        if (!image->initWithImageData(bytes.data(), bytes.size(), name)) {
-            image.reset();
+        {
+            std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
+            if (!image->initWithImageData(bytes.data(), bytes.size(), name)) {
+                image.reset();
+            }
         }
+        lock.lock();
+        decoding.clear();
+        if (image) {
+            decoded[fullPath] = image;
+        }
+        finished.notify_all();
+        lock.unlock();
         Director::getInstance()->getScheduler()->performFunctionInMainThread(
             [this, fullPath = fullPath, image, myGeneration]() { deliver(fullPath, image, myGeneration); });
         lock.lock();
@@ -151,6 +191,7 @@ void TextureCache::Impl::deliver(const std::string& fullPath, std::shared_ptr<Im
         if (resultGeneration != generation) {
             return;  // the cache was stopped since; its waiters are gone
         }
+        decoded.erase(fullPath);
     }
     auto node = waiting.extract(fullPath);
     if (node.empty()) {
@@ -251,6 +292,7 @@ void TextureCache::waitForQuit() {
         std::lock_guard<std::mutex> lock(_impl->mutex);
         _impl->quit = true;
         _impl->jobs.clear();
+        _impl->decoded.clear();
         ++_impl->generation;
         _impl->wake.notify_all();
     }
