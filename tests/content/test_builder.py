@@ -125,6 +125,36 @@ class PackerTest(unittest.TestCase):
         self.assertEqual((w, h), (4, 2))
         self.assertEqual(tuple(raw[52:56]), (100, 50, 25, 128))
 
+    def test_sheets_are_tight_keep_their_turns_and_land_on_whole_texels(self):
+        # Sizes chosen so that no power of two fits them snugly; one frame too wide for 2048.
+        cases = {
+            "mixed": {"a%d.png" % i: picture(90 + 37 * i, 300 - 21 * i, (1, 2, 80 + 37 * i, 290 - 21 * i))
+                      for i in range(9)},
+            "one": {"bg.png": picture(960, 1280, (0, 0, 960, 1280))},
+            "huge": {"wide.png": picture(3000, 40, (0, 0, 3000, 40)), "dot.png": picture(30, 30, (5, 5, 25, 25))},
+        }
+        for case, images in cases.items():
+            with self.subTest(case=case):
+                pot = plistlib.loads(sheetpack.build_sheet("S", images, power_of_two=True)["S.plist"])
+                tight = plistlib.loads(sheetpack.build_sheet("S", images)["S.plist"])
+                pw, ph = [int(v) for v in pot["metadata"]["size"].strip("{}").split(",")]
+                w, h = [int(v) for v in tight["metadata"]["size"].strip("{}").split(",")]
+                self.assertTrue(pw & (pw - 1) == 0 and ph & (ph - 1) == 0, (pw, ph))
+                self.assertLess(w * h, pw * ph)
+                self.assertLessEqual(max(w, h), 2048 if case != "huge" else 4096)
+                # A frame turned in one is turned in the other: a turned frame is drawn by another path.
+                for name in images:
+                    self.assertEqual(tight["frames"][name]["rotated"], pot["frames"][name]["rotated"], name)
+                # Every edge, as a 32-bit texture coordinate multiplied back and truncated, is the same
+                # texel, as a software rasteriser reads it.
+                for name, f in tight["frames"].items():
+                    x, y, fw, fh = [int(v) for v in sheetpack.parse_rect(f["frame"])]
+                    if f["rotated"]:
+                        fw, fh = fh, fw
+                    for edge, side in ((x, w), (x + fw, w), (y, h), (y + fh, h)):
+                        u = np.float32(edge) / np.float32(side)
+                        self.assertEqual(int(np.float32(u) * np.float32(side)), edge, (name, edge, side))
+
     def test_a_sheet_that_cannot_fit_names_itself(self):
         with self.assertRaisesRegex(sheetpack.PackError, "Huge"):
             sheetpack.build_sheet("Huge", {"a.png": Image.new("RGBA", (5000, 10), (1, 2, 3, 255))})

@@ -21,8 +21,10 @@ import loading  # noqa: E402
 import selector  # noqa: E402
 
 # The sheets the screen art owns; every other folder under content/sheets belongs to someone else.
+# Common3's characters swing on their balloons, big enough to be drawn in tiles by the software
+# rasteriser; the tiles' seams fall on the same texels only when the texture's sides are powers of two.
 SHEET_OPTIONS = {"Selector0": {"texture": "pvr.ccz"}, "Selector1": {"texture": "pvr.ccz"},
-                 "Selector2": {"texture": "pvr.ccz"}}
+                 "Selector2": {"texture": "pvr.ccz"}, "Common3": {"power_of_two": True}}
 
 
 def sheets():

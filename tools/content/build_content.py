@@ -80,7 +80,8 @@ class SheetJob:
     def __init__(self, name, frames, options, origin):
         self.name = name            # sheet name, e.g. "Common0"
         self.frames = frames        # {frame name: svg bytes}
-        self.options = options      # {"texture": "png" | "pvr.ccz", "rotate": bool, "trim": bool}
+        # {"texture": "png" | "pvr.ccz", "rotate": bool, "trim": bool, "power_of_two": bool}
+        self.options = options
         self.origin = origin        # where it came from, for messages
 
     def key(self, tool):
@@ -141,7 +142,8 @@ def _pack_worker(name, paths, options):
         with Image.open(path) as im:
             images[frame] = im.convert("RGBA")
     return sheetpack.build_sheet(name, images, options.get("texture", "png"),
-                                 options.get("rotate", True), options.get("trim", True))
+                                 options.get("rotate", True), options.get("trim", True),
+                                 options.get("power_of_two", False))
 
 
 def _raster_worker(svg, cache):

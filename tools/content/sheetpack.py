@@ -91,14 +91,20 @@ class Frame:
         self.rotated = False
 
 
-def _skyline_pack(frames, width, height, allow_rotation):
-    """Bottom-left skyline packing. Returns True when every frame found a place."""
-    sky = [(0, width, 0)]  # segments (x, w, y): the lowest free y over [x, x + w)
+def _skyline_pack(frames, width, height, allow_rotation, overhang=True):
+    """Bottom-left skyline packing. Returns the height used, or None when a frame found no place.
+    allow_rotation: True (each frame upright or turned, whichever fits lower), False, or {frame name:
+    turned} fixing each frame's orientation. overhang: a frame's padding may reach past the right
+    edge (without it the packing is the one the orientations are taken from, see _turns)."""
+    # segments (x, w, y): the lowest free y over [x, x + w); a frame's padding may overhang the edge
+    sky = [(0, width + (PADDING if overhang else 0), 0)]
     for fr in frames:
         best = None
-        options = [(fr.w + PADDING, fr.h + PADDING, False)]
-        if allow_rotation and fr.w != fr.h:
-            options.append((fr.h + PADDING, fr.w + PADDING, True))
+        upright, turned = (fr.w + PADDING, fr.h + PADDING, False), (fr.h + PADDING, fr.w + PADDING, True)
+        if isinstance(allow_rotation, dict):
+            options = [turned if allow_rotation[fr.name] else upright]
+        else:
+            options = [upright] + ([turned] if allow_rotation and fr.w != fr.h else [])
         for i in range(len(sky)):
             x = sky[i][0]
             for w, h, rot in options:
@@ -116,7 +122,7 @@ def _skyline_pack(frames, width, height, allow_rotation):
                 if best is None or score < best[0]:
                     best = (score, x, y, w, h, rot)
         if best is None:
-            return False
+            return None
         _, x, y, w, h, rot = best
         fr.x, fr.y, fr.rotated = x, y, rot
         # raise the skyline over [x, x + w)
@@ -138,10 +144,58 @@ def _skyline_pack(frames, width, height, allow_rotation):
             else:
                 merged.append(seg)
         sky = merged
-    return True
+    return max(s[2] for s in sky) - PADDING
 
 
-def _sizes():
+# Orders tried for the skyline; the tightest result wins.
+_ORDERS = (
+    lambda f: (-max(f.w, f.h), -f.w * f.h, f.name),
+    lambda f: (-f.h, -f.w, f.name),
+    lambda f: (-f.w * f.h, f.name),
+)
+# Widths are tried in steps of this many pixels; the height is whatever the frames need.
+WIDTH_STEP = 8
+
+
+def _tightest(frames, side, allow_rotation):
+    """The smallest texture found with both sides at most `side`, as (area, longer side, width used,
+    order, width tried), or None."""
+    area = sum((f.w + PADDING) * (f.h + PADDING) for f in frames)
+    if isinstance(allow_rotation, dict):
+        narrowest = max(f.h if allow_rotation[f.name] else f.w for f in frames)
+    else:
+        narrowest = max(min(f.w, f.h) if allow_rotation else f.w for f in frames)
+    widest = min(side, sum(f.w + PADDING for f in frames))
+    best = None
+    for width in range(narrowest, max(narrowest, widest) + 1, WIDTH_STEP):
+        if width * side < area:
+            continue
+        for k, key in enumerate(_ORDERS):
+            height = _skyline_pack(sorted(frames, key=key), width, side, allow_rotation)
+            if height is None:
+                continue
+            used = max(f.x + (f.h if f.rotated else f.w) for f in frames)
+            score = (used * height, max(used, height), used, k, width)
+            if best is None or score < best:
+                best = score
+    return best
+
+
+def _exact_side(side, edges):
+    """The first size from `side` up at which every edge, as a texture coordinate in 32-bit floats
+    (edge / size), comes back to the same texel when multiplied out and truncated, as a software
+    rasteriser does. A power of two always does; other sizes mostly do, and the few that do not
+    would draw a frame one texel off."""
+    import numpy as np
+    cs = np.array(sorted(set(edges)), dtype=np.float32)
+    while True:
+        s = np.float32(side)
+        if (((cs / s).astype(np.float32) * s).astype(np.float32).astype(np.int64) == cs.astype(np.int64)).all():
+            return side
+        side += 1
+
+
+def _square_ish_powers_of_two():
     sides = [64 << i for i in range(7)]  # 64 .. 4096
     out = [(w, h) for w in sides for h in sides if h in (w, w * 2) or w == h * 2]
     # smallest area first, then prefer square, then the preferred limit
@@ -149,16 +203,43 @@ def _sizes():
     return out
 
 
-def pack(frames, allow_rotation=True, sheet="sheet"):
-    """Place the frames; returns the texture size. Raises PackError when they cannot fit."""
-    order = sorted(frames, key=lambda f: (-max(f.w, f.h), -f.w * f.h, f.name))
+def _power_of_two_pack(frames, allow_rotation, sheet):
+    """The smallest square or 2:1 power-of-two texture the skyline fills; returns its size."""
+    order = sorted(frames, key=_ORDERS[0])
     area = sum((f.w + PADDING) * (f.h + PADDING) for f in frames)
-    for w, h in _sizes():
-        if w * h < area:
-            continue
-        if _skyline_pack(order, w, h, allow_rotation):
+    for w, h in _square_ish_powers_of_two():
+        if w * h >= area and _skyline_pack(order, w, h, allow_rotation, overhang=False) is not None:
             return w, h
     raise PackError("sheet %s: %d frames do not fit into %dx%d" % (sheet, len(frames), MAX_SIDE, MAX_SIDE))
+
+
+def pack(frames, allow_rotation=True, sheet="sheet", power_of_two=False):
+    """Place the frames; returns the texture size. Raises PackError when they cannot fit.
+
+    The frames are first placed into the smallest square or 2:1 power-of-two texture, which decides
+    which of them are stored turned. Unless power_of_two is asked for, they are then packed again,
+    each turned or not as decided, as tightly as the skyline finds: sides need not be powers of two
+    (textures are drawn clamped, without mipmaps), at most 2048 when the frames allow, else 4096.
+    Keeping the turns keeps every picture drawn the same: the software rasteriser samples a turned
+    frame by another path, a texel apart in places."""
+    size = _power_of_two_pack(frames, allow_rotation, sheet)
+    if power_of_two:
+        return size
+    turns = {f.name: f.rotated for f in frames} if allow_rotation else False
+    for side in (PREFERRED_SIDE, MAX_SIDE):
+        best = _tightest(frames, side, turns)
+        if best is not None:
+            break
+    if best is None or best[0] >= size[0] * size[1]:
+        return _power_of_two_pack(frames, allow_rotation, sheet)
+    _, _, _, k, width = best
+    _skyline_pack(sorted(frames, key=_ORDERS[k]), width, side, turns)
+    xs, ys = [], []
+    for f in frames:
+        w, h = (f.h, f.w) if f.rotated else (f.w, f.h)
+        xs += [f.x, f.x + w]
+        ys += [f.y, f.y + h]
+    return _exact_side(max(xs), xs), _exact_side(max(ys), ys)
 
 
 # ----------------------------------------------------------------------------------- writing
@@ -228,12 +309,12 @@ def pvr_ccz_bytes(image):
     return ccz + zlib.compress(raw, 6)
 
 
-def build_sheet(name, images, texture="png", allow_rotation=True, trim=True):
+def build_sheet(name, images, texture="png", allow_rotation=True, trim=True, power_of_two=False):
     """images: {frame name: RGBA image}. Returns {file name: bytes} for the frame list and texture."""
     frames = [Frame(n, im, trim) for n, im in sorted(images.items())]
     if not frames:
         raise PackError("sheet %s has no frames" % name)
-    size = pack(frames, allow_rotation, name)
+    size = pack(frames, allow_rotation, name, power_of_two)
     tex = compose(frames, size)
     if texture == "pvr.ccz":
         tex_name = name + ".pvr.ccz"
