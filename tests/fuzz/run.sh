@@ -18,8 +18,13 @@ if [ "${#seed}" -gt 10 ] || [ "$seed" -gt 4294967295 ]; then
     exit 2
 fi
 echo "fuzz: seed $seed (replay a run with FUZZ_SEED=$seed)"
+# Targets that read files keep them here (on the memory file system when there is one), so a crashed
+# run leaves nothing behind.
+scratch=$(mktemp -d "$(if [ -d /dev/shm ]; then echo /dev/shm; else echo "${TMPDIR:-/tmp}"; fi)/fuzz-scratch.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export FUZZ_TMPDIR="$scratch"
 status=0
-for target in plist png pvr ccz framelist; do
+for target in $(cat "$here/targets.txt"); do
     exe=$(find "$build" -name "fuzz_$target" -type f -perm -u+x | head -n 1)
     if [ -z "$exe" ]; then
         echo "fuzz: fuzz_$target not built in $build" >&2
