@@ -220,6 +220,13 @@ PlanFile makePlan() {
     }
     const std::set<std::string> inHome = playedIn(refs["home"]);
     const std::set<std::string> inGame = playedIn(refs["game"]);
+    // The taps must still reach what they aim at, or the home files would go untested where used.
+    for (const char* sound : {"sounds/logo_cogs.ogg", "sounds/cogs.ogg", "sounds/ornament.ogg",
+                              "sounds/home_santa_touch_0.ogg", "sounds/chimney0.ogg", "sounds/click.ogg"}) {
+        if (!inHome.count(sound)) {
+            p.error += std::string("the home screen's taps no longer play ") + sound + "; ";
+        }
+    }
     for (const std::string& rel : filesOf(FAULTS_RESOURCES)) {
         std::string plan = planOfPicture(rel);
         if (rel.rfind("sounds/", 0) == 0) {
