@@ -4,6 +4,9 @@
 # the sum from the project's release page. Built from their sources directly, with the settings the
 # engine needs (no tools, no tests, no NEON code paths to keep the list of sources fixed).
 include(FetchContent)
+if(POLICY CMP0135)
+  cmake_policy(SET CMP0135 NEW)  # extracted files carry the time of extraction
+endif()
 
 set(GAME_PUGIXML_VERSION 1.14)
 FetchContent_Declare(game_pugixml_src
