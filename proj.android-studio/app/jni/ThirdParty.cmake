@@ -15,7 +15,7 @@ FetchContent_Declare(game_pugixml_src
 
 set(GAME_LIBPNG_VERSION 1.6.43)
 FetchContent_Declare(game_libpng_src
-  URL https://download.sourceforge.net/libpng/libpng-${GAME_LIBPNG_VERSION}.tar.xz
+  URL https://downloads.sourceforge.net/project/libpng/libpng16/${GAME_LIBPNG_VERSION}/libpng-${GAME_LIBPNG_VERSION}.tar.xz
   URL_HASH SHA256=6a5ca0652392a2d7c9db2ae5b40210843c0bbc081cbd410825ab00cc59f14a6c)
 
 FetchContent_GetProperties(game_pugixml_src)
