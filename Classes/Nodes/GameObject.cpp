@@ -1,6 +1,7 @@
 #include "Nodes/GameObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
@@ -69,7 +70,10 @@ bool GameObject::unpick(Callback callback, bool eased) {
     const Size& s = getContentSize();
     const float larger = std::max(s.width, s.height);
     const bool far = getPosition().distance(_initPosition) > larger;
-    const float turn = !far ? 0.f : (_initPosition.x > getPosition().x ? 360.f : -360.f);
+    // A part caught half-way through a spin home keeps its tilt; the next flight home makes up for
+    // it, or the tilted part's box would grow over its neighbours and take their touches.
+    const float tilt = std::remainder(getRotation(), 360.f);
+    const float turn = (!far ? 0.f : (_initPosition.x > getPosition().x ? 360.f : -360.f)) - tilt;
     RefPtr<ActionInterval> together = Spawn::create(move, ScaleTo::create(t, 1.f), RotateBy::create(t, turn));
     runAction(Sequence::create(EaseIn::create(together, t), CallFunc::create([this] {
                                    if (_autoStartRotation) {

@@ -3,6 +3,7 @@
 #include "GameTest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,27 @@ TEST_F(PartsTest, FarMeansMoreThanTheLargerSideFromHomeAndTurnsTowardsIt) {
         EXPECT_EQ(called, 1) << c.what;
         EXPECT_EQ(calledWith, p.get()) << c.what;
         p->removeFromParent();
+    }
+}
+
+TEST_F(PartsTest, APartCaughtMidSpinAndLetGoAgainLandsUpright) {
+    RefPtr<GameObject> p = makePart(Vec2(100, 100));
+    p->setInitPosition(Vec2(600, 100));  // far: it spins on the way
+    const Rect upright = p->getBoundingBox();
+    for (bool far : {true, false}) {
+        p->moveToInitPosition(true, nullptr, false);
+        ticks(10);
+        p->stopAllActions();  // a finger catches it on its way
+        ASSERT_GT(std::fabs(std::remainder(p->getRotation(), 360.f)), 10.f) << "caught with a tilt";
+        if (!far) {
+            p->setInitPosition(p->getPosition() + Vec2(5, 0));  // home is near now: no spin of its own
+        }
+        p->moveToInitPosition(true, nullptr, false);
+        tickSeconds(1.f);
+        EXPECT_NEAR(std::remainder(p->getRotation(), 360.f), 0.f, 1e-3f) << (far ? "far" : "near");
+        EXPECT_NEAR(p->getBoundingBox().size.width, upright.size.width, 0.5f) << (far ? "far" : "near");
+        p->setPosition(Vec2(100, 100));
+        p->setInitPosition(Vec2(600, 100));
     }
 }
 
