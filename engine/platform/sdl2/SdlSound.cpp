@@ -6,11 +6,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Log.h"
@@ -49,7 +54,7 @@ public:
     }
     bool isMusicPlaying() const override { return Mix_PlayingMusic() != 0; }
 
-    bool preloadEffect(const std::string& path) override { return chunk(path, 1.f) != nullptr; }
+    bool preloadEffect(const std::string& path) override;
     void unloadEffect(const std::string& path) override;
     bool playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void stopEffect(uint32_t id) override;
@@ -68,6 +73,10 @@ public:
 private:
     Mix_Music* music(const std::string& path);
     Mix_Chunk* chunk(const std::string& path, float pitch);
+    // The effect as the preloading worker decoded it (waiting for it while it is queued); false when
+    // it was never queued. `error` says why a failed one failed.
+    bool takePreloaded(const std::string& path, Mix_Chunk*& chunk, std::string& error);
+    void preloadLoop();
     Mix_Chunk* resample(const Mix_Chunk* source, float pitch) const;
     int channelOf(uint32_t id) const;
 
@@ -88,9 +97,49 @@ private:
     // Per file: the chunk at each pitch used (in hundredths; 100 is the file as loaded).
     std::unordered_map<std::string, std::map<int, Mix_Chunk*>> _chunks;
     std::vector<uint32_t> _channelIds = std::vector<uint32_t>(kChannels, 0);
+
+    // Preloading decodes effects on a worker: all of them at once took longer than a whole start-up.
+    struct Decoded {
+        Mix_Chunk* chunk = nullptr;
+        std::string error;
+    };
+    std::mutex _preloadMutex;
+    std::condition_variable _preloadChanged;
+    std::deque<std::string> _toDecode;
+    std::unordered_set<std::string> _decoding;          // queued or being decoded
+    std::unordered_map<std::string, Decoded> _decoded;  // done, not yet taken by chunk()
+    bool _quitPreloading = false;
+    std::thread _preloader;
 };
 
+// Decodes a whole effect into the device's format; nullptr and the reason when it cannot.
+Mix_Chunk* decodeEffect(const std::string& path, std::string& error) {
+    // freesrc 0 and our own close: SDL_mixer 2.6 does not free the source when the data is bad.
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) {
+        SDL_RWclose(rw);
+    }
+    if (!chunk) {
+        error = Mix_GetError();
+    }
+    return chunk;
+}
+
 SdlSound::~SdlSound() {
+    if (_preloader.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(_preloadMutex);
+            _quitPreloading = true;
+        }
+        _preloadChanged.notify_all();
+        _preloader.join();
+    }
+    for (auto& [path, decoded] : _decoded) {
+        if (decoded.chunk) {
+            Mix_FreeChunk(decoded.chunk);
+        }
+    }
     if (!_open) {
         return;
     }
@@ -196,17 +245,15 @@ Mix_Chunk* SdlSound::chunk(const std::string& path, float pitch) {
     if (baseIt != pitches.end()) {
         base = baseIt->second;
     } else {
-        if (!readable(path, "effect")) {
-            return nullptr;
-        }
-        // freesrc 0 and our own close: SDL_mixer 2.6 does not free the source when the data is bad.
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        base = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
-        if (rw) {
-            SDL_RWclose(rw);
+        std::string error;
+        if (!takePreloaded(path, base, error)) {
+            if (!readable(path, "effect")) {
+                return nullptr;
+            }
+            base = decodeEffect(path, error);
         }
         if (!base) {
-            log("sound: cannot load the effect %s: %s", path.c_str(), Mix_GetError());
+            log("sound: cannot load the effect %s: %s", path.c_str(), error.c_str());
             if (pitches.empty()) {
                 _chunks.erase(path);
             }
@@ -223,6 +270,61 @@ Mix_Chunk* SdlSound::chunk(const std::string& path, float pitch) {
     }
     pitches[key] = shifted;
     return shifted;
+}
+
+bool SdlSound::preloadEffect(const std::string& path) {
+    auto known = _chunks.find(path);
+    if (known != _chunks.end() && known->second.count(100)) {
+        return true;
+    }
+    if (!readable(path, "effect")) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_preloadMutex);
+        if (_decoding.count(path) || _decoded.count(path)) {
+            return true;
+        }
+        _decoding.insert(path);
+        _toDecode.push_back(path);
+        if (!_preloader.joinable()) {
+            _preloader = std::thread([this] { preloadLoop(); });
+        }
+    }
+    _preloadChanged.notify_all();
+    return true;
+}
+
+void SdlSound::preloadLoop() {
+    std::unique_lock<std::mutex> lock(_preloadMutex);
+    for (;;) {
+        _preloadChanged.wait(lock, [this] { return _quitPreloading || !_toDecode.empty(); });
+        if (_quitPreloading) {
+            return;
+        }
+        const std::string path = std::move(_toDecode.front());
+        _toDecode.pop_front();
+        lock.unlock();
+        Decoded decoded;
+        decoded.chunk = decodeEffect(path, decoded.error);
+        lock.lock();
+        _decoded[path] = std::move(decoded);
+        _decoding.erase(path);
+        _preloadChanged.notify_all();
+    }
+}
+
+bool SdlSound::takePreloaded(const std::string& path, Mix_Chunk*& chunk, std::string& error) {
+    std::unique_lock<std::mutex> lock(_preloadMutex);
+    _preloadChanged.wait(lock, [&] { return _decoding.count(path) == 0; });
+    auto it = _decoded.find(path);
+    if (it == _decoded.end()) {
+        return false;
+    }
+    chunk = it->second.chunk;
+    error = std::move(it->second.error);
+    _decoded.erase(it);
+    return true;
 }
 
 // Pitch by playing the samples faster or slower: linear interpolation between frames. Chunks are
@@ -273,6 +375,11 @@ Mix_Chunk* SdlSound::resample(const Mix_Chunk* source, float pitch) const {
 }
 
 void SdlSound::unloadEffect(const std::string& path) {
+    Mix_Chunk* preloaded = nullptr;
+    std::string error;
+    if (takePreloaded(path, preloaded, error) && preloaded) {
+        Mix_FreeChunk(preloaded);
+    }
     auto it = _chunks.find(path);
     if (it == _chunks.end()) {
         return;
