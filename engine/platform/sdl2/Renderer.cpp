@@ -46,6 +46,35 @@ SDL_BlendFactor sdlFactor(BlendFactor f) {
     return SDL_BLENDFACTOR_ONE;
 }
 
+// Premultiplied RGBA rows to straight ones: colour * 255 / alpha, rounded and capped, looked up in a
+// table (one entry per alpha and colour) instead of divided.
+void writeStraight(const uint8_t* in, int width, int height, uint8_t* out, int pitch) {
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(256 * 256);
+        for (unsigned a = 1; a < 256; ++a) {
+            for (unsigned c = 0; c < 256; ++c) {
+                t[a * 256 + c] = static_cast<uint8_t>(std::min(255u, (c * 255u + a / 2) / a));
+            }
+        }
+        return t;
+    }();
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = in + static_cast<size_t>(y) * rowBytes;
+        uint8_t* dst = out + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        std::memcpy(dst, src, rowBytes);
+        for (size_t i = 0; i < rowBytes; i += 4) {
+            const unsigned a = src[i + 3];
+            if (a != 0 && a != 255) {
+                const uint8_t* row = &table[a * 256];
+                dst[i] = row[src[i]];
+                dst[i + 1] = row[src[i + 1]];
+                dst[i + 2] = row[src[i + 2]];
+            }
+        }
+    }
+}
+
 SDL_Color premultipliedColor(const Vertex& v) {
     return {premultiplyChannel(v.r, v.a), premultiplyChannel(v.g, v.a), premultiplyChannel(v.b, v.a), v.a};
 }
@@ -188,29 +217,32 @@ Renderer::Resolved Renderer::resolve(const Texture2D* texture) {
     if (handle && handle->owner == this) {
         return {handle->texture, handle->premultiplied};
     }
-    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       texture->getPixelsWide(), texture->getPixelsHigh());
+    bool premultiplied = texture->hasPremultipliedAlpha();
+    // Straightened pictures are written straight into the texture: no copy of a whole sheet first.
+    const bool straighten = premultiplied && !_premultipliedBlend;
+    const int w = texture->getPixelsWide();
+    const int h = texture->getPixelsHigh();
+    SDL_Texture* t =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32,
+                          straighten ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) {
-        log("Renderer: cannot upload texture %s (%d x %d): %s", texture->getPath().c_str(), texture->getPixelsWide(),
-            texture->getPixelsHigh(), SDL_GetError());
+        log("Renderer: cannot upload texture %s (%d x %d): %s", texture->getPath().c_str(), w, h,
+            SDL_GetError());
         return {};
     }
-    bool premultiplied = texture->hasPremultipliedAlpha();
     const std::vector<uint8_t>& pixels = texture->getPixels();
-    if (premultiplied && !_premultipliedBlend) {
-        std::vector<uint8_t> straight(pixels);
-        for (size_t i = 0; i + 3 < straight.size(); i += 4) {
-            unsigned a = straight[i + 3];
-            if (a != 0 && a != 255) {
-                for (size_t c = 0; c < 3; ++c) {
-                    straight[i + c] = static_cast<uint8_t>(std::min(255u, (straight[i + c] * 255u + a / 2) / a));
-                }
-            }
+    if (straighten) {
+        void* out = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(t, nullptr, &out, &pitch) == 0) {
+            writeStraight(pixels.data(), w, h, static_cast<uint8_t*>(out), pitch);
+            SDL_UnlockTexture(t);
+        } else {
+            log("Renderer: cannot fill texture %s: %s", texture->getPath().c_str(), SDL_GetError());
         }
-        SDL_UpdateTexture(t, nullptr, straight.data(), texture->getPixelsWide() * 4);
         premultiplied = false;
     } else {
-        SDL_UpdateTexture(t, nullptr, pixels.data(), texture->getPixelsWide() * 4);
+        SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     auto fresh = std::make_unique<TextureHandle>();
