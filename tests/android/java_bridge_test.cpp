@@ -259,6 +259,22 @@ TEST_F(JavaHttpTest, KeepsTheDesktopTransportsLimits) {
     }
 }
 
+// The peer is checked: a server whose certificate nobody vouches for gets no request through.
+TEST_F(JavaHttpTest, RefusesAnHttpsServerItCannotTrust) {
+    JNIEnv* e = env();
+    jclass server = JniHelper::findClass(e, "com.quorvel.toytest.TestServer");
+    ASSERT_NE(server, nullptr);
+    const int port =
+        e->CallStaticIntMethod(server, e->GetStaticMethodID(server, "startTls", "(Ljava/lang/String;)I"),
+                               JniHelper::newString(e, ANDROID_TEST_CLASSES "/selfsigned.p12"));
+    ASSERT_FALSE(JniHelper::clearException(e));
+    const std::atomic<bool> running{false};
+    HttpResult r = http->get("https://127.0.0.1:" + std::to_string(port) + "/ok", HttpLimits(), running);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_NE(r.error.find("SSLHandshakeException"), std::string::npos) << r.error;
+}
+
 TEST_F(JavaHttpTest, StopsWhenTheClientShutsDown) {
     HttpLimits loopback;
     loopback.allowPlainHttp = true;

@@ -2,10 +2,16 @@ package com.quorvel.toytest;
 
 import com.sun.net.httpserver.HttpExchange;
 import com.sun.net.httpserver.HttpServer;
+import com.sun.net.httpserver.HttpsConfigurator;
+import com.sun.net.httpserver.HttpsServer;
+import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.OutputStream;
 import java.net.InetSocketAddress;
+import java.security.KeyStore;
 import java.util.concurrent.Executors;
+import javax.net.ssl.KeyManagerFactory;
+import javax.net.ssl.SSLContext;
 
 /** A loopback HTTP server for the transport's tests. start() returns its port. */
 public final class TestServer {
@@ -38,6 +44,24 @@ public final class TestServer {
             }
             answer(e, 200, "late".getBytes(), false);
         });
+        server.start();
+        return server.getAddress().getPort();
+    }
+
+    /** An HTTPS server on loopback with the self-signed key in the PKCS12 file (password "toytest"). */
+    public static int startTls(String keyStorePath) throws Exception {
+        char[] password = "toytest".toCharArray();
+        KeyStore keys = KeyStore.getInstance("PKCS12");
+        try (FileInputStream in = new FileInputStream(keyStorePath)) {
+            keys.load(in, password);
+        }
+        KeyManagerFactory managers = KeyManagerFactory.getInstance(KeyManagerFactory.getDefaultAlgorithm());
+        managers.init(keys, password);
+        SSLContext tls = SSLContext.getInstance("TLS");
+        tls.init(managers.getKeyManagers(), null, null);
+        HttpsServer server = HttpsServer.create(new InetSocketAddress("127.0.0.1", 0), 0);
+        server.setHttpsConfigurator(new HttpsConfigurator(tls));
+        server.createContext("/ok", e -> answer(e, 200, "hello".getBytes(), false));
         server.start();
         return server.getAddress().getPort();
     }
