@@ -306,7 +306,8 @@ private:
 };
 
 std::unique_ptr<TreeCopy> tree;
-std::map<std::string, Outcome> references;  // by plan, run on this process's copy of the tree
+// What the intact game logs in each plan's run, the resource root taken out.
+std::map<std::string, std::set<std::string>> references;
 
 class MissingFile : public ::testing::Test {
 public:
@@ -314,11 +315,17 @@ public:
 
     void TestBody() override {
         if (!references.count(_plan.name)) {
-            references[_plan.name] = runPlan(_plan, tree->root(), "reference-" + tag(_plan.name));
-            const Outcome& ref = references[_plan.name];
-            ASSERT_TRUE(ref.run.clean()) << "the intact game: " << ref.run.describe();
+            // The plan step has run the loading, home and game references already; a toy's is run here.
+            const std::string made = work() + "/runs/reference-" + tag(_plan.name) + ".jsonl";
+            if (_plan.name.rfind("toy:", 0) != 0 && fs::exists(made)) {
+                references[_plan.name] = textsWithoutRoot(readEventLog(made), FAULTS_RESOURCES);
+            } else {
+                const Outcome ref = runPlan(_plan, tree->root(), "reference-" + tag(_plan.name));
+                references[_plan.name] = textsWithoutRoot(ref.log, tree->root());
+                ASSERT_TRUE(ref.run.clean()) << "the intact game: " << ref.run.describe();
+            }
         }
-        const std::set<std::string> before = textsWithoutRoot(references[_plan.name].log, tree->root());
+        const std::set<std::string>& before = references[_plan.name];
         Outcome o;
         {
             TreeCopy::Removed gone = tree->remove(_file);
