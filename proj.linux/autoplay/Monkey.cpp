@@ -9,6 +9,7 @@
 #include "engine/Director.h"
 #include "engine/EventLog.h"
 #include "engine/Log.h"
+#include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Transition.h"
 
@@ -18,11 +19,16 @@ using namespace eng;
 
 namespace {
 
-// The interludes of one whole game, about: a share of the events goes to each.
-constexpr long kInterludesPerGame = 100;
+// The places of one whole game the player offers, about: each gets a share of the events, however
+// often the game comes back to it.
+constexpr long kPlacesPerGame = 140;
+// Presses that may leave a settled screen (a back button, play), in all: each costs the player the
+// way back, so they are spread over the round.
+constexpr long kLeavesPerRound = 16;
 
-void collect(const Node* node, std::vector<Vec2>& nodes, std::vector<Vec2>& buttons,
-             std::vector<std::pair<Vec2, Vec2>>& parts, const Rect& view, int depth) {
+// The screen's nodes under `node`: buttons apart (switches that stay on the screen, and buttons that
+// may leave it), parts with where they go, and every other node's centre.
+void collect(const Node* node, Monkey::Targets& t, const Rect& view, int depth) {
     if (!node->isVisible() || depth > 24) {
         return;
     }
@@ -32,20 +38,23 @@ void collect(const Node* node, std::vector<Vec2>& nodes, std::vector<Vec2>& butt
             continue;
         }
         const Size size = c->getContentSize();
-        if (size.width > 0 && size.height > 0) {
-            const Rect box = screenBox(c);
-            const Vec2 centre = centreOf(box);
-            if (view.containsPoint(centre)) {
-                nodes.push_back(centre);
-                if (dynamic_cast<const MenuItem*>(c)) {
-                    buttons.push_back(centre);
-                } else if (const auto* part = dynamic_cast<const GameObject*>(c)) {
-                    parts.emplace_back(centre,
-                                       c->getParent()->convertToWorldSpace(part->getTargetPosition()));
-                }
+        const bool sized = size.width > 0 && size.height > 0;
+        const Vec2 centre = sized ? centreOf(screenBox(c)) : Vec2(-1, -1);
+        const bool seen = sized && view.containsPoint(centre);
+        if (dynamic_cast<const MenuItem*>(c)) {
+            if (seen) {
+                (dynamic_cast<const MenuItemToggle*>(c) ? t.switches : t.buttons).push_back(centre);
+            }
+            continue;
+        }
+        // A menu's box is its button's, or the whole screen: its buttons speak for it.
+        if (seen && !dynamic_cast<const Menu*>(c)) {
+            t.nodes.push_back(centre);
+            if (const auto* part = dynamic_cast<const GameObject*>(c)) {
+                t.parts.emplace_back(centre, c->getParent()->convertToWorldSpace(part->getTargetPosition()));
             }
         }
-        collect(c, nodes, buttons, parts, view, depth + 1);
+        collect(c, t, view, depth + 1);
     }
 }
 
@@ -57,19 +66,39 @@ Monkey::Monkey(FrameClock& clock, TouchWriter& touches, uint32_t seed, long even
       _touches(touches),
       _rng(seed ^ 0x6d6f6e6bu),
       _total(std::max(0L, events)),
-      _share(std::max(20L, _total / kInterludesPerGame)),
+      _share(std::max(20L, _total / kPlacesPerGame)),
       _toBackground(std::move(toBackground)) {}
 
 bool Monkey::burst(const std::string& where) {
     if (left() == 0) {
         return false;
     }
-    const long until = where == kTheEnd ? _total : std::min(_total, _spent + _share);
+    long& spentHere = _spentAt[where];
+    const long until = where == kTheEnd ? _total : std::min(_total, _spent + _share - spentHere);
     const long from = _spent;
-    while (_spent < until) {
+    if (until - from < std::min(10L, _share)) {
+        return false;  // not worth a burst
+    }
+    // A burst belongs to its screen: once the game has moved on, the next screen gets its own.
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    // The last burst follows the game wherever it goes.
+    const bool last = where == kTheEnd;
+    while (_spent < until &&
+           (_spent == from || last || Director::getInstance()->getRunningScene() == scene)) {
         gesture();
     }
     handBack();
+    spentHere += _spent - from;
+    if (Director::getInstance()->getRunningScene() != scene) {
+        // The monkey sent the game elsewhere (a back button, a sign): the player comes back here by
+        // playing the way again, once is enough.
+        spentHere = std::max(spentHere, _share);
+        _leaves = std::max(0, _leaves - 1);
+    }
+    const long every = std::max(1L, _total / kLeavesPerRound);
+    if (_spent / every > from / every) {
+        ++_leaves;
+    }
     log("monkey: %ld events at %s (%ld of %ld)", _spent - from, where.c_str(), _spent, _total);
     return true;
 }
@@ -114,12 +143,13 @@ void Monkey::look() {
     if (auto* transition = dynamic_cast<TransitionScene*>(scene)) {
         for (Scene* side : {transition->getInScene(), transition->getOutScene()}) {
             if (side) {
-                collect(side, t.nodes, t.buttons, t.parts, area, 0);
+                collect(side, t, area, 0);
             }
         }
         t.buttons.insert(t.buttons.end(), _lastSettled.buttons.begin(), _lastSettled.buttons.end());
+        t.switches.insert(t.switches.end(), _lastSettled.switches.begin(), _lastSettled.switches.end());
     } else if (scene) {
-        collect(scene, t.nodes, t.buttons, t.parts, area, 0);
+        collect(scene, t, area, 0);
         _lastSettled = t;
     }
     _targets = std::move(t);
@@ -127,7 +157,10 @@ void Monkey::look() {
 
 void Monkey::gesture() {
     look();
-    const int kind = std::uniform_int_distribution<int>(0, 99)(_rng);
+    int kind = std::uniform_int_distribution<int>(0, 99)(_rng);
+    if (Director::getInstance()->isInTransition() && chance(0.5)) {
+        kind = 84;  // a press on a button of either screen
+    }
     if (kind < 28) {
         tap(interestingPoint());
     } else if (kind < 36) {
@@ -148,22 +181,34 @@ void Monkey::gesture() {
         drag(interestingPoint(), interestingPoint(), frames(1, 3), false);  // a flick
     } else if (kind < 65) {
         drag(interestingPoint(), interestingPoint(), frames(1, 20), true);  // a cancel
-    } else if (kind < 77) {
-        manyFingers();
     } else if (kind < 80) {
+        manyFingers();
+    } else if (kind < 84) {
         lostLift();
     } else if (kind < 92) {
-        if (!_targets.buttons.empty()) {
-            tap(clampToView(_targets.buttons[std::uniform_int_distribution<size_t>(
-                0, _targets.buttons.size() - 1)(_rng)]));
-        } else {
-            tap(interestingPoint());
-        }
+        pressButton();
     } else if (kind < 96) {
         backgroundTrip();
     } else {
         idle();
     }
+}
+
+// A button or a switch. While a cross-fade runs, any; on a settled screen the buttons that may leave
+// it only as often as the allowance says, or the player would walk every toy's way again for every
+// burst.
+void Monkey::pressButton() {
+    const bool fading = Director::getInstance()->isInTransition();
+    const bool mayLeave = fading || _leaves > 0;
+    std::vector<Vec2> choices = _targets.switches;
+    if (mayLeave) {
+        choices.insert(choices.end(), _targets.buttons.begin(), _targets.buttons.end());
+    }
+    if (choices.empty()) {
+        tap(interestingPoint());
+        return;
+    }
+    tap(clampToView(choices[std::uniform_int_distribution<size_t>(0, choices.size() - 1)(_rng)]));
 }
 
 void Monkey::frame() {

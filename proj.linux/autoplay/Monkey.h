@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,23 +26,25 @@ public:
     Monkey(FrameClock& clock, TouchWriter& touches, uint32_t seed, long events,
            std::function<void(bool)> toBackground);
 
-    // One burst at `where`: a share of the events (all that are left at the end of the game). True
-    // when it did anything.
+    // One burst at `where`: what is left of the place's share of the events (all that are left at the
+    // end of the game), until the game moves to another screen. True when it did anything.
     bool burst(const std::string& where);
     long spent() const { return _spent; }
     long left() const { return _total > _spent ? _total - _spent : 0; }
+
+    // What the screen offers: the centres of its nodes, its buttons, its switches, and its draggable
+    // parts with the places they go.
+    struct Targets {
+        std::vector<eng::Vec2> nodes;
+        std::vector<eng::Vec2> buttons;
+        std::vector<eng::Vec2> switches;
+        std::vector<std::pair<eng::Vec2, eng::Vec2>> parts;
+    };
 
 private:
     struct Finger {
         bool down = false;
         eng::Vec2 at;
-    };
-    // What the screen offers: the centres of its nodes, its buttons, and its draggable parts with the
-    // places they go.
-    struct Targets {
-        std::vector<eng::Vec2> nodes;
-        std::vector<eng::Vec2> buttons;
-        std::vector<std::pair<eng::Vec2, eng::Vec2>> parts;
     };
 
     void gesture();
@@ -58,6 +61,7 @@ private:
     void lostLift();
     void backgroundTrip();
     void idle();
+    void pressButton();
 
     void down(int finger, const eng::Vec2& at);
     void move(int finger, const eng::Vec2& at);
@@ -70,7 +74,9 @@ private:
     std::mt19937 _rng;
     long _total;
     long _spent = 0;
-    long _share;
+    long _share;                           // the most spent at one place
+    std::map<std::string, long> _spentAt;  // by place
+    int _leaves = 1;                       // presses allowed that may leave a settled screen
     std::function<void(bool)> _toBackground;
     std::array<Finger, 3> _fingers{};
     Targets _targets;

@@ -15,6 +15,8 @@
 #include "ScreenReading.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Transition.h"
 
 namespace play {
 
@@ -122,7 +124,12 @@ void Player::drag(const Vec2& from, const Vec2& to, const Node* backButton,
     Vec2 at = from;
     try {
         if (!taken()) {
-            fail(what + format(": a touch at (%.0f, %.0f) did not take it", from.x, from.y));
+            EventDispatcher* touches = Director::getInstance()->getEventDispatcher();
+            Touch* active = touches->getActiveTouch();
+            fail(what + format(": a touch at (%.0f, %.0f) did not take it", from.x, from.y) +
+                 (touches->isEnabled() ? "" : " (touches are off)") +
+                 (active && active->getId() != 0 ? format(" (finger %.0f holds the touch)", active->getId())
+                                                 : ""));
         }
         wait(0.1);
         const Vec2 way = to - from;
@@ -243,6 +250,9 @@ bool Player::playRunningScreen() {
     }
     try {
         if (!scene || director->isInTransition()) {
+            if (auto* fade = dynamic_cast<TransitionScene*>(scene)) {
+                interlude("a cross-fade into " + sceneName(fade->getInScene()) + ", " + doneCount());
+            }
             tick();
             return true;
         }
@@ -268,9 +278,9 @@ bool Player::playRunningScreen() {
         if (running<Selector>()) {
             _shotsWanted = true;
             const std::string toy = nextToy();
-            interlude(toy.empty() ? kTheEnd : "the selector");
-            chooseOnSelector(toy);
-            return !toy.empty();
+            interlude(toy.empty() ? kTheEnd : "the selector, " + doneCount());
+            // Finished once every toy is done and the selector has rested.
+            return !chooseOnSelector(toy) || !toy.empty();
         }
         if (GameAScene* a = running<GameAScene>()) {
             RefPtr<GameAScene> keep(a);
@@ -328,6 +338,11 @@ void Player::startToy(const std::string& toy) {
     _prefix = _o.level.empty() ? toy + " " : "";
     _landingPoints = _right = _wrongNear = _wrongFar = _wrongQuiet = 0;
     _completedAt = 0.0;
+}
+
+std::string Player::doneCount() const {
+    const auto done = std::count(Selector::_doneLevels.begin(), Selector::_doneLevels.end(), true);
+    return std::to_string(done) + (done == 1 ? " toy done" : " toys done");
 }
 
 std::string Player::nextToy() const {

@@ -148,7 +148,7 @@ private:
     // --- loading, home, selector, celebration (PlayerGame.cpp)
     void watchLoading();
     void pressPlay();
-    void chooseOnSelector(const std::string& toy);
+    bool chooseOnSelector(const std::string& toy);
     std::string moveRow(Selector* s, int from, int dir);
     void flickRow(Selector* s, int from, int dir, const std::string& what);
     LevelButton* buttonOf(Selector* s, int level) const;
@@ -156,6 +156,8 @@ private:
     void watchCelebration(bool tapCharacter);
     // The next toy to choose: the first of the options' order the game has not marked done.
     std::string nextToy() const;
+    // "3 toys done": where in the game the player is, for the interludes.
+    std::string doneCount() const;
 
     PlayerOptions _o;
     FrameClock& _clock;

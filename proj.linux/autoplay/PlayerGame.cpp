@@ -190,8 +190,9 @@ int Player::centredToy(Selector* s) const {
 }
 
 // A selector: waits until it rests, writes what it shows, moves the row one toy at a time to `toy` and
-// taps its sign (with no toy, only the look, and a moment's rest).
-void Player::chooseOnSelector(const std::string& toy) {
+// taps its sign (with no toy, only the look, and a moment's rest). False when the selector went away
+// before it rested.
+bool Player::chooseOnSelector(const std::string& toy) {
     RefPtr<Selector> s(running<Selector>());
     const int k = ++_selectors;
     const std::string label = "selector" + std::to_string(k) + "-";
@@ -207,7 +208,7 @@ void Player::chooseOnSelector(const std::string& toy) {
         fail("selector " + std::to_string(k) + " never came to rest");
     }
     if (gone()) {
-        return;
+        return false;
     }
     const int arrived = centredToy(s.get());
     std::string line = "# selector " + std::to_string(k) + " arrived-on " + toyName(arrived) + " sign " +
@@ -219,7 +220,7 @@ void Player::chooseOnSelector(const std::string& toy) {
         _header += line + " moves - chose -\n";
         wait(1.0);
         _end = now();
-        return;
+        return running<Selector>() == s.get() && atRest(s.get());
     }
     const int target = Utils::getLevelIndex(toy);
     std::string moves;
@@ -260,6 +261,7 @@ void Player::chooseOnSelector(const std::string& toy) {
             10.0)) {
         fail(toy + ": its task 1 did not start after the choice");
     }
+    return true;
 }
 
 // One toy on (dir +1) or back (-1), each way of moving the row used in turn in both directions: a tap

@@ -30,8 +30,14 @@ void Player::playTask2(GameBScene* b) {
         const std::string what = _level + " task 2 part " + std::to_string(k + 1);
         const std::string label = "t2-p" + std::to_string(k + 1);
         const double came = scriptTime();
-        if (!waitUntil([&] { return !b->isInputLocked() || gone(); }, 10.0)) {
-            fail(what + ": its arm never stopped");
+        // A part let go off its place flies back onto the hook first.
+        if (!waitUntil(
+                [&] {
+                    return gone() || (!b->isInputLocked() && b->getCurrentPart() && b->getArm() &&
+                                      b->getCurrentPart()->getParent() == b->getArm());
+                },
+                10.0)) {
+            fail(what + ": its arm never stopped with the part on its hook");
         }
         if (gone()) {
             break;
@@ -41,7 +47,15 @@ void Player::playTask2(GameBScene* b) {
         GameObject* part = b->getCurrentPart();
         RobotArm* arm = b->getArm();
         if (!part || !arm || part->getParent() != arm) {
-            fail(what + ": the part is not on the arm's hook");
+            const Node* parent = part ? part->getParent() : nullptr;
+            fail(what + ": the part is not on the arm's hook but " +
+                 (!part                          ? "gone"
+                  : !arm                         ? "without an arm"
+                  : !parent                      ? "on no node"
+                  : parent == b->getBackground() ? "on the background"
+                                                 : "elsewhere") +
+                 (b->isDragging() ? ", held" : ", not held") +
+                 (part && part->getNumberOfRunningActions() > 0 ? ", moving" : ", still"));
         }
         expectInView(part, what);
         wait(1.5);  // the child watches both trains of arrows

@@ -1,5 +1,7 @@
 // Task 4: the small toy goes into the box and the lid closes; the child puts a paper, a ribbon and an
 // ornament on the present, the first choice once dropped away from the box on purpose.
+#include <cstdio>
+
 #include "Nodes/RobotArm.h"
 #include "Player.h"
 #include "Scenes/GameDScene.h"
@@ -16,6 +18,29 @@ namespace {
 const Node* backButton(GameDScene* d) {
     Menu* menu = d->getBackMenu();
     return menu && !menu->getChildren().empty() ? menu->getChildren().front().get() : nullptr;
+}
+
+// What the screen shows of a choice that would not be taken, for the failure.
+std::string describe(GameDScene* d, const GameObject* choice) {
+    const Node* parent = choice->getParent();
+    std::string text = parent == d ? "on the screen" : !parent ? "on no node" : "on its arm";
+    text +=
+        d->getSelectedItem() ? (d->getSelectedItem() == choice ? ", held" : ", another held") : ", none held";
+    text += d->isInputLocked() ? ", locked" : "";
+    text += choice->getNumberOfRunningActions() > 0 ? ", moving" : ", still";
+    const Vec2 at = screenPoint(choice);
+    for (const RefPtr<GameObject>& item : d->getItems()) {
+        const Node* p = item->getParent();
+        char line[200];
+        const Rect box = p ? p->getNodeToWorldTransform().applyRect(GameDScene::hitBox(item.get())) : Rect();
+        const Vec2 pos = screenPoint(item.get());
+        std::snprintf(line, sizeof line, "; item %d%s at (%.0f, %.0f) box (%.0f %.0f %.0f %.0f)%s",
+                      GameDScene::itemValue(item.get(), "pos_index"), item.get() == choice ? " (this)" : "",
+                      pos.x, pos.y, box.origin.x, box.origin.y, box.size.width, box.size.height,
+                      box.containsPoint(at) ? " hit" : "");
+        text += line;
+    }
+    return text;
 }
 
 }  // namespace
@@ -126,9 +151,10 @@ void Player::missedChoiceDrop(GameDScene* d, GameObject* choice, size_t slot, co
         fail(what + ": no arm holds choice " + std::to_string(slot));
     }
     RobotArm* arm = d->getItemArms()[slot].get();
+    const std::string before = describe(d, choice);
     judgedDrag(
         from, *at, backButton(d), [&] { return d->getSelectedItem() == choice; },
-        [&] { return d->isOnBox(choice); }, false, what + ": dropped away from the box");
+        [&] { return d->isOnBox(choice); }, false, what + ": dropped away from the box (" + before + ")");
     if (!waitUntil([&] { return choice->getParent() == arm; }, 3.0)) {
         fail(what + ": dropped away from the box, it did not go back to its arm");
     }
@@ -137,9 +163,10 @@ void Player::missedChoiceDrop(GameDScene* d, GameObject* choice, size_t slot, co
 void Player::boxDrop(GameDScene* d, GameObject* choice, const std::string& what) {
     const Vec2 from = screenPoint(choice);
     const Vec2 to = centreOf(screenBox(d->getBoxBack()));
+    const std::string before = describe(d, choice);
     judgedDrag(
         from, to, backButton(d), [&] { return d->getSelectedItem() == choice; },
-        [&] { return d->isOnBox(choice); }, true, what + ": dropped on the box");
+        [&] { return d->isOnBox(choice); }, true, what + ": dropped on the box (" + before + ")");
     if (!d->isInputLocked()) {
         fail(what + ": dropped on the box, it was not taken");
     }

@@ -1,5 +1,6 @@
 #include "TouchWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -20,8 +21,8 @@ void TouchWriter::touch(ScriptedPhase phase, const Vec2& at, const std::string& 
         std::snprintf(text, sizeof text, ": a touch at (%.0f, %.0f) is off the screen", at.x, at.y);
         throw PlayerFailure(what + text);
     }
-    std::snprintf(text, sizeof text, "%.4f %s %.2f %.2f\n", _clock.scriptTime(), scriptedPhaseName(phase),
-                  at.x, at.y);
+    std::snprintf(text, sizeof text, "%.4f %s %.2f %.2f\n", std::max(0.0, _clock.scriptTime()),
+                  scriptedPhaseName(phase), at.x, at.y);
     const std::string line = text;
     std::vector<ScriptedTouch> parsed;
     std::string error;

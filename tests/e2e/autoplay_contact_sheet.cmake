@@ -1,0 +1,42 @@
+cmake_policy(VERSION 3.22)
+# One contact sheet of every screen the autoplay passes through at 720x1280: a first run writes the
+# event log, whose scene lines give the moments; a second run with the same seed takes a screenshot
+# at each (a moment after the screen's arrival, once it shows what it is about), and the pictures go
+# onto one labelled sheet, ${OUT}/autoplay-contact-sheet.png.
+#   -DPROGRAM= -DRESOURCES= -DPYTHON= -DSCRIPT= -DOUT= [-DSEED=1]
+if(NOT DEFINED SEED)
+  set(SEED 1)
+endif()
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT}/data1 ${OUT}/data2 ${OUT}/shots)
+set(run ${PROGRAM} --headless --seed ${SEED} --size 720x1280 --autoplay --resources ${RESOURCES})
+execute_process(COMMAND ${run} --data-dir ${OUT}/data1 --event-log ${OUT}/events.jsonl
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the autoplay ended with status ${status}:\n${err}")
+endif()
+execute_process(COMMAND ${PYTHON} ${SCRIPT} moments ${OUT}/events.jsonl OUTPUT_VARIABLE moments RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "no moments read from ${OUT}/events.jsonl")
+endif()
+string(REPLACE "\n" ";" moments "${moments}")
+set(shots)
+set(pairs)
+set(n 0)
+foreach(moment IN LISTS moments)
+  if(moment MATCHES "^([0-9.]+) (.+)$")
+    list(APPEND shots --screenshot ${CMAKE_MATCH_1}:${OUT}/shots/${n}.png)
+    list(APPEND pairs ${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    math(EXPR n "${n} + 1")
+  endif()
+endforeach()
+execute_process(COMMAND ${run} --data-dir ${OUT}/data2 ${shots} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the autoplay with screenshots ended with status ${status}:\n${err}")
+endif()
+execute_process(COMMAND ${PYTHON} ${SCRIPT} sheet ${OUT}/autoplay-contact-sheet.png ${OUT}/shots ${pairs}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the contact sheet could not be made")
+endif()
+message(STATUS "${n} screens: ${OUT}/autoplay-contact-sheet.png")
