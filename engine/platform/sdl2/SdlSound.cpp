@@ -73,8 +73,9 @@ public:
 private:
     Mix_Music* music(const std::string& path);
     Mix_Chunk* chunk(const std::string& path, float pitch);
-    // The effect as the preloading worker decoded it (waiting for it while it is queued); false when
-    // it was never queued. `error` says why a failed one failed.
+    // The effect as the preloading worker decoded it (waiting while the worker is at it); false when
+    // it is not the worker's (never queued, or taken off the queue for the caller to decode).
+    // `error` says why a failed one failed.
     bool takePreloaded(const std::string& path, Mix_Chunk*& chunk, std::string& error);
     void preloadLoop();
     Mix_Chunk* resample(const Mix_Chunk* source, float pitch) const;
@@ -316,6 +317,13 @@ void SdlSound::preloadLoop() {
 
 bool SdlSound::takePreloaded(const std::string& path, Mix_Chunk*& chunk, std::string& error) {
     std::unique_lock<std::mutex> lock(_preloadMutex);
+    // Still waiting its turn: it is wanted now, so it is decoded here rather than after the others.
+    auto queued = std::find(_toDecode.begin(), _toDecode.end(), path);
+    if (queued != _toDecode.end()) {
+        _toDecode.erase(queued);
+        _decoding.erase(path);
+        return false;
+    }
     _preloadChanged.wait(lock, [&] { return _decoding.count(path) == 0; });
     auto it = _decoded.find(path);
     if (it == _decoded.end()) {
