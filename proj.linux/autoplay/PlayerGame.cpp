@@ -358,6 +358,10 @@ void Player::watchCelebration(bool tapCharacter) {
     auto selectorCame = [] { return running<Selector>() != nullptr; };
     if (_disturbed) {
         // Someone else was here: whatever of the show is left, the selector must follow.
+        waitUntil([&] { return selectorCame() || (nightSky() && nightSky()->getSled()); }, 30.0);
+        if (nightSky()) {
+            interlude(_level + " celebration");
+        }
         if (!waitUntil(selectorCame, 60.0)) {
             fail(_level + ": the night sky never made way for the selector");
         }

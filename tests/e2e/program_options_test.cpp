@@ -11,11 +11,12 @@ namespace {
 TEST(ProgramOptions, EveryOptionLands) {
     ProgramOptions o;
     std::string error;
-    ASSERT_TRUE(parseProgramOptions({"--headless", "--size", "720x1280", "--small-screen", "--seed", "4294967295",
-                                     "--data-dir", "/tmp/d", "--resources", "/tmp/r", "--message-host",
-                                     "https://example.test", "--level", "dino", "--touch-script", "t.txt",
-                                     "--event-log", "e.jsonl", "--screenshot", "6:b.png", "--screenshot", "2.5:a.png",
-                                     "--quit-at", "7"},
+    ASSERT_TRUE(parseProgramOptions({"--headless",   "--size",     "720x1280",       "--small-screen",
+                                     "--seed",       "4294967295", "--data-dir",     "/tmp/d",
+                                     "--resources",  "/tmp/r",     "--message-host", "https://example.test",
+                                     "--level",      "dino",       "--touch-script", "t.txt",
+                                     "--event-log",  "e.jsonl",    "--screenshot",   "6:b.png",
+                                     "--screenshot", "2.5:a.png",  "--quit-at",      "7"},
                                     o, error))
         << error;
     EXPECT_TRUE(o.launch.headless);
@@ -51,11 +52,30 @@ TEST(ProgramOptions, SizeDefaultsFollowTheMode) {
 
 TEST(ProgramOptions, BadValuesNameTheOption) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--size", "600"},          {"--size", "600x"},        {"--size", "0x800"},      {"--size", "-600x800"},
-        {"--size", "600x800x2"},    {"--seed", "-1"},          {"--seed", "4294967296"}, {"--seed", "12abc"},
-        {"--screenshot", "2"},      {"--screenshot", "x:a.png"}, {"--screenshot", "2:"}, {"--screenshot", "-1:a.png"},
-        {"--quit-at", "soon"},      {"--quit-at", "nan"},      {"--level", "ufo"},       {"--task", "3"},       {"--message-host", "ftp://x"},
-        {"--data-dir", ""},         {"--event-log"},           {"--frobnicate"},
+        {"--size", "600"},
+        {"--size", "600x"},
+        {"--size", "0x800"},
+        {"--size", "-600x800"},
+        {"--size", "600x800x2"},
+        {"--seed", "-1"},
+        {"--seed", "4294967296"},
+        {"--seed", "12abc"},
+        {"--screenshot", "2"},
+        {"--screenshot", "x:a.png"},
+        {"--screenshot", "2:"},
+        {"--screenshot", "-1:a.png"},
+        {"--quit-at", "soon"},
+        {"--quit-at", "nan"},
+        {"--level", "ufo"},
+        {"--task", "3"},
+        {"--message-host", "ftp://x"},
+        {"--data-dir", ""},
+        {"--event-log"},
+        {"--frobnicate"},
+        {"--monkey", "0"},
+        {"--monkey", "many"},
+        {"--monkey"},
+        {"--autoplay", "--touch-script", "t.txt"},
     };
     for (const auto& args : bad) {
         ProgramOptions o;
@@ -65,18 +85,34 @@ TEST(ProgramOptions, BadValuesNameTheOption) {
     }
 }
 
+TEST(ProgramOptions, TheMonkeyBringsTheAutoplay) {
+    ProgramOptions o;
+    std::string error;
+    ASSERT_TRUE(parseProgramOptions({"--headless", "--autoplay"}, o, error)) << error;
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.monkeyEvents, 0);
+    ASSERT_TRUE(parseProgramOptions({"--monkey", "1000000", "--level", "boat", "--task", "2"}, o, error))
+        << error;
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.monkeyEvents, 1000000);
+    EXPECT_EQ(o.launch.task, 2);
+    ASSERT_TRUE(parseProgramOptions({}, o, error));
+    EXPECT_FALSE(o.autoplay);
+}
+
 TEST(TouchScript, ParsesEventsAndExpandsDrags) {
     std::vector<ScriptedTouch> t;
     std::string error;
-    ASSERT_TRUE(parseTouchScript("# a comment\n"
-                                 "\n"
-                                 "1.5 up 10 20   # ends\n"
-                                 "0.5 down 10 20\n"
-                                 "2 drag 0 0 100 50 0.05\n"
-                                 "3 cancel -5 7.25\n",
-                                 0.01, t, error))
+    ASSERT_TRUE(
+        parseTouchScript("# a comment\n"
+                         "\n"
+                         "1.5 up 10 20   # ends\n"
+                         "0.5 down 10 20\n"
+                         "2 drag 0 0 100 50 0.05\n"
+                         "3 cancel -5 7.25\n",
+                         0.01, t, error))
         << error;
-    ASSERT_EQ(t.size(), 2u + 1 + 5 + 1 + 1);  // drag: down, 5 moves, up
+    ASSERT_EQ(t.size(), 2u + 1 + 5 + 1 + 1);     // drag: down, 5 moves, up
     EXPECT_EQ(t[0].phase, ScriptedPhase::Down);  // sorted by time
     EXPECT_DOUBLE_EQ(t[0].time, 0.5);
     EXPECT_EQ(t[1].phase, ScriptedPhase::Up);
