@@ -101,7 +101,7 @@ TEST_F(SheetTest, BothListFormatsPlaceTrimmedAndRotatedFramesAlike) {
 // Builds a texture in which a picture is stored turned 90 degrees clockwise, and checks that every
 // pixel of the quad, read back through its uv, is the upright picture (flipped when asked).
 TEST(SpriteQuad, RotatedFramesReadBackUprightWithFlips) {
-    const int w = 3, h = 5;  // the picture as shown
+    const int w = 3, h = 5;                     // the picture as shown
     const int tw = 12, th = 7, ox = 4, oy = 2;  // texture and where the turned picture sits in it
     auto colour = [](int x, int y) { return uint8_t(1 + x * 10 + y); };  // picture pixel, y from the top
     std::vector<uint8_t> tex(size_t(tw) * th, 0);
@@ -138,7 +138,8 @@ TEST(SpriteQuad, RotatedFramesReadBackUprightWithFlips) {
                     float v = q[0].v + s * (q[1].v - q[0].v) + t * (q[2].v - q[0].v);
                     int tx = int(std::floor(u * tw)), ty = int(std::floor(v * th));
                     int sx = fx ? w - 1 - x : x, sy = fy ? h - 1 - y : y;
-                    ASSERT_EQ(texels[size_t(ty) * tw + size_t(tx)], colour(sx, sy)) << "pixel " << x << "," << y;
+                    ASSERT_EQ(texels[size_t(ty) * tw + size_t(tx)], colour(sx, sy))
+                        << "pixel " << x << "," << y;
                 }
             }
         }
@@ -242,6 +243,40 @@ TEST_F(SheetTest, AddingAndRemovingLists) {
     EXPECT_TRUE(frames->findSpriteFrame("turned.png"));
 }
 
+// A removed list's texture leaves the cache on the next frame once nothing holds it, however the
+// last holder went; one a sprite still shows, or another list took up meanwhile, stays.
+TEST_F(SheetTest, ARemovedListsTextureGoesOnTheNextFrameWhenNothingHoldsIt) {
+    TextureCache* cache = TextureCache::getInstance();
+    auto texture = [&] { return cache->getTextureForKey("sheet/toys.png"); };
+    struct Case {
+        const char* name;
+        bool spriteKept;
+        bool listAddedAgain;
+        bool cached;  // after the next frame
+    };
+    for (const Case& c :
+         {Case{"nothing holds it", false, false, false}, Case{"a sprite still shows it", true, false, true},
+          Case{"the list came back", false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        frames->addSpriteFramesWithFile("sheet/toys2.plist");
+        RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName("plain.png");
+        ASSERT_TRUE(sprite && texture());
+        frames->removeSpriteFramesFromFile("sheet/toys2.plist");
+        if (c.listAddedAgain) {
+            frames->addSpriteFramesWithFile("sheet/toys2.plist");
+        }
+        if (!c.spriteKept) {
+            sprite = nullptr;  // the last sprite goes in the same frame, after the list
+        }
+        EXPECT_TRUE(texture());
+        Director::getInstance()->tick(1.f / 60);
+        EXPECT_EQ(bool(texture()), c.cached);
+        sprite = nullptr;
+        frames->removeSpriteFrames();
+        cache->removeAllTextures();
+    }
+}
+
 TEST_F(SheetTest, TextureIsFoundBesideTheListOrRefused) {
     fixtures::ScratchDir dir("sheets");
     FileUtils::getInstance()->setResourceRoot(dir.path().string());
@@ -260,7 +295,8 @@ TEST_F(SheetTest, TextureIsFoundBesideTheListOrRefused) {
     };
     fixtures::writeText(dir.path() / "sd" / "packs" / "Toys.plist", list);
     fixtures::writeText(dir.path() / "sd" / "packs" / "Pack.plist", withTexture("<string></string>"));
-    fixtures::writeText(dir.path() / "sd" / "packs" / "Escape.plist", withTexture("<string>../../secret.png</string>"));
+    fixtures::writeText(dir.path() / "sd" / "packs" / "Escape.plist",
+                        withTexture("<string>../../secret.png</string>"));
     fixtures::writeText(dir.path() / "sd" / "packs" / "Abs.plist",
                         withTexture("<string>" + (dir.path() / "secret.png").string() + "</string>"));
     fixtures::writeText(dir.path() / "sd" / "packs" / "Lost.plist", withTexture("<string>gone.png</string>"));
@@ -273,7 +309,8 @@ TEST_F(SheetTest, TextureIsFoundBesideTheListOrRefused) {
     frames->removeSpriteFrames();
 
     fixtures::LogCatcher logs;
-    for (const char* bad : {"packs/Escape.plist", "packs/Abs.plist", "packs/Lost.plist", "packs/None.plist"}) {
+    for (const char* bad :
+         {"packs/Escape.plist", "packs/Abs.plist", "packs/Lost.plist", "packs/None.plist"}) {
         SCOPED_TRACE(bad);
         frames->addSpriteFramesWithFile(bad);
         EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded(bad));
@@ -289,7 +326,8 @@ TEST(SpriteFrameListFormat, UnsupportedOrMissingPartsAddNothing) {
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     cache->removeSpriteFrames();
     auto framesWith = [](const char* format) {
-        ValueMap frame{{"frame", Value("{{0,0},{1,1}}")}, {"offset", Value("{0,0}")}, {"sourceSize", Value("{1,1}")}};
+        ValueMap frame{
+            {"frame", Value("{{0,0},{1,1}}")}, {"offset", Value("{0,0}")}, {"sourceSize", Value("{1,1}")}};
         return ValueMap{{"frames", Value(ValueMap{{"a.png", Value(frame)}})},
                         {"metadata", Value(ValueMap{{"format", Value(format)}})}};
     };

@@ -36,7 +36,8 @@ public:
     void addSpriteFrame(RefPtr<SpriteFrame> frame, const std::string& name);
     // Whether the frames of this list were added (and not removed since).
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
-    // Removes the frames (and aliases) this list added, unless another list replaced them since.
+    // Removes the frames (and aliases) this list added, unless another list replaced them since; their
+    // texture leaves the texture cache on the next frame if nothing else holds it by then.
     void removeSpriteFramesFromFile(const std::string& plist);
     // Removes one frame by name.
     void removeSpriteFrameByName(const std::string& name);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Ref.h"
 
@@ -33,6 +34,10 @@ public:
     RefPtr<Texture2D> getTextureForKey(const std::string& key) const;
     // Drops every texture that nothing but the cache holds.
     void removeUnusedTextures();
+    // Drops each of these textures on the next frame if by then nothing but the cache holds it (the
+    // frame cache hands over the textures of a frame list it removes, so that a sheet no screen uses
+    // goes as soon as its last sprite does, not at the next screen's removeUnusedTextures).
+    void removeTexturesIfUnusedNextFrame(const std::vector<WeakPtr<Texture2D>>& textures);
     // Drops one texture / the texture of one key.
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);

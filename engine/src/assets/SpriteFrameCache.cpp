@@ -1,5 +1,6 @@
 #include "engine/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -164,7 +165,8 @@ size_t SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionar
         }
     }
     if (format != 2 && format != 3) {
-        log("SpriteFrameCache: %s: frame list format %d is not supported (2 or 3)", sourceName.c_str(), format);
+        log("SpriteFrameCache: %s: frame list format %d is not supported (2 or 3)", sourceName.c_str(),
+            format);
         return 0;
     }
 
@@ -245,7 +247,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
             textureName.c_str());
         return;
     }
-    RefPtr<Texture2D> texture = TextureCache::getInstance()->addImage(FileUtils::directoryOf(fullPath) + textureName);
+    RefPtr<Texture2D> texture =
+        TextureCache::getInstance()->addImage(FileUtils::directoryOf(fullPath) + textureName);
     if (!texture) {
         log("SpriteFrameCache: %s: texture \"%s\" could not be loaded", plist.c_str(), textureName.c_str());
         return;
@@ -259,7 +262,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     }
     RefPtr<Texture2D> texture = TextureCache::getInstance()->addImage(textureFilename);
     if (!texture) {
-        log("SpriteFrameCache: %s: texture \"%s\" could not be loaded", plist.c_str(), textureFilename.c_str());
+        log("SpriteFrameCache: %s: texture \"%s\" could not be loaded", plist.c_str(),
+            textureFilename.c_str());
         return;
     }
     addSpriteFramesWithFile(plist, texture.get());
@@ -291,15 +295,25 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     if (node.empty()) {
         return;
     }
+    std::vector<WeakPtr<Texture2D>> textures;
     for (const auto& [name, frame] : node.mapped()) {
+        if (SpriteFrame* f = frame.get()) {
+            if (std::none_of(textures.begin(), textures.end(),
+                             [f](const WeakPtr<Texture2D>& t) { return t.get() == f->getTexture(); })) {
+                textures.emplace_back(f->getTexture());
+            }
+        }
         auto it = _impl->frames.find(name);
         if (it != _impl->frames.end() && frame.get() != nullptr && it->second.get() == frame.get()) {
             _impl->frames.erase(it);
         }
     }
+    TextureCache::getInstance()->removeTexturesIfUnusedNextFrame(textures);
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { _impl->frames.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    _impl->frames.erase(name);
+}
 
 void SpriteFrameCache::removeSpriteFrames() {
     _impl->frames.clear();
@@ -319,6 +333,8 @@ RefPtr<SpriteFrame> SpriteFrameCache::getSpriteFrameByName(const std::string& na
     return frame;
 }
 
-size_t SpriteFrameCache::getSpriteFrameCount() const { return _impl->frames.size(); }
+size_t SpriteFrameCache::getSpriteFrameCount() const {
+    return _impl->frames.size();
+}
 
 }  // namespace eng

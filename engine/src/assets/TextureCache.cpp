@@ -240,6 +240,22 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+void TextureCache::removeTexturesIfUnusedNextFrame(const std::vector<WeakPtr<Texture2D>>& textures) {
+    if (textures.empty()) {
+        return;
+    }
+    Director::getInstance()->getScheduler()->performFunctionInMainThread([this, textures] {
+        for (const WeakPtr<Texture2D>& weak : textures) {
+            Texture2D* texture = weak.get();
+            auto it = texture ? _impl->textures.find(texture->getPath()) : _impl->textures.end();
+            if (it != _impl->textures.end() && it->second.get() == texture &&
+                texture->getReferenceCount() == 1) {
+                _impl->textures.erase(it);
+            }
+        }
+    });
+}
+
 void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = _impl->textures.begin(); it != _impl->textures.end(); ++it) {
         if (it->second.get() == texture) {
