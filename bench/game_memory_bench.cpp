@@ -8,7 +8,7 @@
 // peak_textures_MB, the screen it was reached on (peak_screen, an index into the table printed to
 // stderr), peak_rss_MB, and the resident set before the first screen (start_rss_MB: the program,
 // its libraries and its services). The table gives, for each screen in the order they came, the
-// most textures and resident set while it ran.
+// most textures while it ran and when it gave way, and the most resident set, all in MiB.
 //
 //   game_memory_bench --script=FILE [--resources=DIR] [--size=WxH] [--seed=N]
 #include <benchmark/benchmark.h>
@@ -88,7 +88,8 @@ std::string screenName() {
 
 struct ScreenMemory {
     std::string name;
-    double texturesMB = 0;
+    double texturesMB = 0;  // the most while it ran
+    double lastMB = 0;      // when it gave way: what it left behind shows here
     double rssMB = 0;
 };
 
@@ -178,10 +179,11 @@ void BM_WholeGame(benchmark::State& state) {
                 director->tick(static_cast<float>(step));
                 const std::string name = screenName();
                 if (screens.empty() || screens.back().name != name) {
-                    screens.push_back({name, 0, 0});
+                    screens.push_back({name, 0, 0, 0});
                 }
                 ScreenMemory& now_ = screens.back();
-                now_.texturesMB = std::max(now_.texturesMB, textures->getResidentBytes() / kMB);
+                now_.lastMB = textures->getResidentBytes() / kMB;
+                now_.texturesMB = std::max(now_.texturesMB, now_.lastMB);
                 // Reading the kernel's account every frame would cost more than the frame itself.
                 if (frames % 30 == 0 || textures->getPeakResidentBytes() > peakSeen) {
                     now_.rssMB = std::max(now_.rssMB, residentMB());
@@ -201,10 +203,11 @@ void BM_WholeGame(benchmark::State& state) {
     state.counters["peak_screen"] = static_cast<double>(peakScreen);
     state.counters["peak_rss_MB"] = peakResidentMB();
     state.counters["start_rss_MB"] = startRss;
-    std::fprintf(stderr, "%4s  %-18s %12s %8s\n", "#", "screen", "textures MB", "RSS MB");
+    std::fprintf(stderr, "%4s  %-26s %9s %9s %8s\n", "#", "screen", "textures", "at end", "RSS");
     for (size_t i = 0; i < screens.size(); ++i) {
-        std::fprintf(stderr, "%4zu  %-18s %12.1f %8.1f%s\n", i, screens[i].name.c_str(),
-                     screens[i].texturesMB, screens[i].rssMB, i == peakScreen ? "  <- texture peak" : "");
+        std::fprintf(stderr, "%4zu  %-26s %9.1f %9.1f %8.1f%s\n", i, screens[i].name.c_str(),
+                     screens[i].texturesMB, screens[i].lastMB, screens[i].rssMB,
+                     i == peakScreen ? "  <- texture peak" : "");
     }
     std::filesystem::remove_all(data);
 }

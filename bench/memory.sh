@@ -5,7 +5,9 @@
 #     per screen, and the resident set of the same run;
 #   - in the program itself, headless: the process's peak resident set (target: at most 150 MB);
 #   - with --window S, also in a window under SDL_VIDEODRIVER=dummy for the first S seconds of the
-#     script (a window runs in real time, so a whole game would take a quarter of an hour).
+#     script: a window draws every frame, in software there, at about a quarter of real speed at
+#     720x1280, so a whole game would take about an hour; 25 s covers the loading and home screens
+#     and the first selector, where the textures peak.
 #
 #   bash bench/memory.sh [BUILD_DIR] [--size WxH] [--seed N] [--window SECONDS]
 #
