@@ -3,7 +3,8 @@
 # script), then replays that script:
 #   - in game_memory_bench: the textures resident at any moment (the texture cache's high-water mark),
 #     per screen, and the resident set of the same run;
-#   - in the program itself, headless: the process's peak resident set (target: at most 150 MB);
+#   - in the program itself, headless: the process's peak resident set (target: at most 150 MB), the
+#     program playing by itself (--autoplay) where it can;
 #   - with --window S, also in a window under SDL_VIDEODRIVER=dummy for the first S seconds of the
 #     script: a window draws every frame, in software there, at about a quarter of real speed at
 #     720x1280, so a whole game would take about an hour; 25 s covers the loading and home screens
@@ -52,10 +53,20 @@ echo "whole game: $(grep -c -v '^#' "$work/touches.txt") touches, $quit s of pla
 
 "$bin/game_memory_bench" --script="$work/touches.txt" --size="$size" --seed="$seed" --benchmark_format=console
 
-run=(--seed "$seed" --size "$size" --touch-script "$work/touches.txt")
-echo "program, headless, peak resident set: $(peak_rss "$bin/toyworkshop" --headless "${run[@]}" \
-    --data-dir "$work/headless" --quit-at "$quit")"
+# The program plays by itself where it can (--autoplay), else it replays the player's script.
+run=(--seed "$seed" --size "$size")
+if "$bin/toyworkshop" --help | grep -q -- '--autoplay'; then
+    run+=(--autoplay)
+    how=autoplay
+else
+    run+=(--touch-script "$work/touches.txt")
+    how="the player's script"
+fi
+whole=()
+[[ $how == autoplay ]] || whole=(--quit-at "$quit")
+echo "program ($how), headless, peak resident set: $(peak_rss "$bin/toyworkshop" --headless "${run[@]}" \
+    --data-dir "$work/headless" "${whole[@]}")"
 if [[ $window != 0 ]]; then
-    echo "program, window (SDL_VIDEODRIVER=dummy), first $window s, peak resident set: $(SDL_VIDEODRIVER=dummy \
+    echo "program ($how), window (SDL_VIDEODRIVER=dummy), first $window s, peak resident set: $(SDL_VIDEODRIVER=dummy \
         SDL_AUDIODRIVER=dummy peak_rss "$bin/toyworkshop" "${run[@]}" --data-dir "$work/window" --quit-at "$window")"
 fi
