@@ -14,8 +14,9 @@ from PIL import Image, ImageDraw, ImageFont
 LEVELS = ["balloon", "castle", "airplane", "space", "train", "robot", "dino", "boat"]
 
 # Seconds after a screen's arrival when it shows what it is about: the logo, the factory after the
-# pan, the row at rest, the parts ready, the arm's part with its arrows, the choices hanging ready.
-SETTLE = {"Loading": 2.5, "Home": 6.5, "Selector": 2.5, "GameAScene": 6.0, "GameBScene": 7.0,
+# pan, the parts ready, the arm's part with its arrows, the choices hanging ready (a selector is
+# taken once its row rests, when the player reads it).
+SETTLE = {"Loading": 2.5, "Home": 5.2, "Selector": 2.5, "GameAScene": 6.0, "GameBScene": 7.0,
           "GameDScene": 9.0}
 TASKS = {"GameAScene": "task 1", "GameBScene": "task 2", "GameDScene": "task 4"}
 # The night sky after the wrapping: the character hovers this long after task 4 is done.
@@ -49,7 +50,13 @@ def moments(path):
     with open(path, encoding="utf-8") as f:
         events = [json.loads(line) for line in f]
     for m in out:
-        if len(m) == 3 and m[2] in TASKS:
+        if len(m) == 3 and m[2] == "Selector":
+            # Once the row rests, as the player read it.
+            t0 = m[0] - SETTLE["Selector"]
+            rest = next((e["t"] for e in events if e["type"] == "log" and e["t"] >= t0 - 1e-6
+                         and e["text"].startswith("autoplay: selector ")), None)
+            named.append((rest if rest is not None else m[0], m[1]))
+        elif len(m) == 3 and m[2] in TASKS:
             t0 = m[0] - SETTLE[m[2]]
             toy = next((LEVELS[int(e["params"]["Level"])] for e in events
                         if e["type"] == "analytics" and e["t"] >= t0 - 1e-6 and "params" in e
