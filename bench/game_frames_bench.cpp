@@ -35,15 +35,13 @@
 
 #include "Autoplay.h"
 #include "PlatformWindow.h"
+#include "ProgramStart.h"
 #include "Renderer.h"
 #include "SdlWindow.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
-#include "engine/Settings.h"
 #include "engine/TextureCache.h"
 #include "engine/Transition.h"
 
@@ -57,6 +55,7 @@ struct Options {
 };
 Options gOptions;
 
+constexpr uint32_t kSeed = 1;
 constexpr int kWidth = 720;
 constexpr int kHeight = 1280;
 
@@ -106,19 +105,7 @@ double seconds(Clock::duration d) {
 // One whole game under autoplay; its frames, or empty when the game did not finish.
 std::vector<Frame> playWholeGame(SDL_Renderer* sdl, std::string& error) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "game_frames_bench_data";
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    LaunchOptions launch;
-    launch.headless = true;
-    launch.seeded = true;
-    launch.seed = 1;
-    launch.resourceDir = std::filesystem::absolute(gOptions.resources).string();
-    launch.dataDir = data.string();
-    seedRandom(launch.seed);
-    FileUtils::getInstance()->setResourceRoot(launch.resourceDir);
-    FileUtils::getInstance()->setWritablePath(launch.dataDir);
-    Settings::getInstance()->openInFolder(FileUtils::getInstance()->getWritablePath());
-    setLaunchOptions(launch);
+    bench::startServicesLikeTheProgram(gOptions.resources, data, kSeed);
 
     std::vector<Frame> frames;
     frames.reserve(60 * 1000);
@@ -149,7 +136,7 @@ std::vector<Frame> playWholeGame(SDL_Renderer* sdl, std::string& error) {
             return true;
         };
         play::AutoplayOptions options;
-        options.seed = launch.seed;
+        options.seed = kSeed;
         status = play::Autoplay(options, frame, step, *app).run();
         director->reset();
     }

@@ -1,0 +1,35 @@
+// The program's services as its main() sets them up for a headless run: a seeded random source, the
+// resource root, a fresh writable folder with its settings, and the launch options the game reads.
+// For benchmarks that start the game in-process the way the program does.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "PlatformWindow.h"
+#include "engine/FileUtils.h"
+#include "engine/Random.h"
+#include "engine/Settings.h"
+
+namespace bench {
+
+// `data` is emptied first, so that every start is a first launch.
+inline void startServicesLikeTheProgram(const std::string& resources, const std::filesystem::path& data,
+                                        uint32_t seed) {
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    eng::LaunchOptions launch;
+    launch.headless = true;
+    launch.seeded = true;
+    launch.seed = seed;
+    launch.resourceDir = std::filesystem::absolute(resources).string();
+    launch.dataDir = data.string();
+    eng::seedRandom(launch.seed);
+    eng::FileUtils::getInstance()->setResourceRoot(launch.resourceDir);
+    eng::FileUtils::getInstance()->setWritablePath(launch.dataDir);
+    eng::Settings::getInstance()->openInFolder(eng::FileUtils::getInstance()->getWritablePath());
+    eng::setLaunchOptions(launch);
+}
+
+}  // namespace bench
