@@ -39,6 +39,7 @@ int Autoplay::run() {
             }
         });
         player.setInterlude([&monkey](const std::string& where) { return monkey->burst(where); });
+        player.setKeepPlaying([&monkey] { return monkey->wantsAnotherLap(); });
     }
     const std::string what =
         _o.level.empty() ? "the whole game" : _o.level + " from task " + std::to_string(_o.task);

@@ -76,7 +76,7 @@ bool Monkey::burst(const std::string& where) {
     long& spentHere = _spentAt[where];
     const long until = where == kTheEnd ? _total : std::min(_total, _spent + _share - spentHere);
     const long from = _spent;
-    if (until - from < std::min(10L, _share)) {
+    if (where != kTheEnd && until - from < std::min(10L, _share)) {
         return false;  // not worth a burst
     }
     // A burst belongs to its screen: once the game has moved on, the next screen gets its own.

@@ -31,6 +31,9 @@ public:
     bool burst(const std::string& where);
     long spent() const { return _spent; }
     long left() const { return _total > _spent ? _total - _spent : 0; }
+    // Whether enough is left for the player to walk the toys once more: more than one place's share
+    // (less is spent at the end).
+    bool wantsAnotherLap() const { return left() > _share; }
 
     // What the screen offers: the centres of its nodes, its buttons, its switches, and its draggable
     // parts with the places they go.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "Nodes/LevelButtonsMenu.h"
 #include "PlayerError.h"
 #include "Scenes/GameAScene.h"
 #include "Scenes/GameBScene.h"
@@ -13,6 +14,7 @@
 #include "Scenes/Loading.h"
 #include "Scenes/Selector.h"
 #include "ScreenReading.h"
+#include "Utils/AudioEngine.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -62,7 +64,11 @@ void Player::note(const std::string& message) const {
     }
 }
 
-void Player::interlude(const std::string& where) {
+void Player::interlude(const std::string& place) {
+    // Every lap of the toys passes new places.
+    const int lap = 1 + _celebrations / static_cast<int>(kLevelNames.size());
+    const std::string where =
+        lap > 1 && place != kTheEnd ? "lap " + std::to_string(lap) + ": " + place : place;
     if (!_interlude || !_interludesDone.insert(std::to_string(_sceneVisits) + " " + where).second) {
         return;
     }
@@ -277,7 +283,12 @@ bool Player::playRunningScreen() {
         }
         if (running<Selector>()) {
             _shotsWanted = true;
-            const std::string toy = nextToy();
+            std::string toy = nextToy();
+            if (toy.empty() && _keepPlaying && _keepPlaying()) {
+                // Another lap: the toy the row has stepped on to after the last celebration.
+                toy = kLevelNames[static_cast<size_t>(std::clamp(LevelButtonsMenu::_stepPosition, 0,
+                                                                 static_cast<int>(kLevelNames.size()) - 1))];
+            }
             interlude(toy.empty() ? kTheEnd : "the selector, " + doneCount());
             // Finished once every toy is done and the selector has rested.
             return !chooseOnSelector(toy) || !toy.empty();

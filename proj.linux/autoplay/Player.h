@@ -66,6 +66,9 @@ public:
     void setInterlude(std::function<bool(const std::string& where)> interlude) {
         _interlude = std::move(interlude);
     }
+    // Asked once every toy is done: whether to play on, one more lap of the toys (the monkey still
+    // has events to spend).
+    void setKeepPlaying(std::function<bool()> keepPlaying) { _keepPlaying = std::move(keepPlaying); }
     // Gives a line to the program's log for what the player saw (the hint hand, each selector's done
     // stickers) and every surprise it got over (not strict).
     void setNoteSink(std::function<void(const std::string&)> sink) { _note = std::move(sink); }
@@ -164,6 +167,7 @@ private:
     TouchWriter& _touches;
     std::function<bool(const std::string&)> _interlude;
     std::function<void(const std::string&)> _note;
+    std::function<bool()> _keepPlaying;
     std::set<std::string> _interludesDone;
     // Counts the screens seen, so that an interlude runs once per visit of a screen.
     const eng::Scene* _scene = nullptr;
