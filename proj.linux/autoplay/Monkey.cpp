@@ -328,9 +328,12 @@ void Monkey::backgroundTrip() {
     }
 }
 
-// A child stops and looks: long enough now and then for the screen's hints.
+// A child stops and looks: long enough now and then for the screen's hints, but no longer than the
+// screen stays.
 void Monkey::idle() {
-    for (int n = chance(0.025) ? frames(300, 720) : frames(5, 60); n > 0; --n) {
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    for (int n = chance(0.025) ? frames(300, 720) : frames(5, 60);
+         n > 0 && Director::getInstance()->getRunningScene() == scene; --n) {
         frame();
     }
 }

@@ -4,7 +4,8 @@ cmake_policy(VERSION 3.22)
 # tasks completed, the selector resting at the end with a done sticker on every toy. A plain autoplay
 # must also have played it cleanly: every screen in order, one celebration a toy, the touches logged,
 # wrong drops of both kinds, the hint hand seen, and no surprise the player had to get over.
-#   -DPROGRAM= -DRESOURCES= -DWORK= -DSEED= [-DEVENTS=]
+# With LEVEL (and TASK) set, the program plays that toy from that task and must finish it there.
+#   -DPROGRAM= -DRESOURCES= -DWORK= -DSEED= [-DEVENTS=] [-DLEVEL= -DTASK=]
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data)
 set(LOG ${WORK}/events.jsonl)
@@ -12,7 +13,11 @@ set(monkey)
 if(EVENTS)
   set(monkey --monkey ${EVENTS})
 endif()
-execute_process(COMMAND ${PROGRAM} --headless --seed ${SEED} --size 720x1280 --autoplay ${monkey}
+set(start)
+if(LEVEL)
+  set(start --level ${LEVEL} --task ${TASK})
+endif()
+execute_process(COMMAND ${PROGRAM} --headless --seed ${SEED} --size 720x1280 --autoplay ${monkey} ${start}
                         --resources ${RESOURCES} --data-dir ${WORK}/data --event-log ${LOG}
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
 string(REGEX MATCHALL "(autoplay|monkey): [^\n]*" said "${err}")
@@ -36,6 +41,31 @@ function(expect_at_least regex wanted what)
     message(FATAL_ERROR "${n} ${what}, expected at least ${wanted} (${LOG})")
   endif()
 endfunction()
+
+if(LEVEL)
+  # One toy from its task: that task and the later ones completed, none before, then the next screen.
+  set(levels balloon castle airplane space train robot dino boat)
+  list(FIND levels ${LEVEL} level)
+  count("\"text\":\"autoplay: finished ${LEVEL} from task ${TASK}" finished)
+  if(NOT finished EQUAL 1)
+    message(FATAL_ERROR "the autoplay did not say it finished ${LEVEL} from task ${TASK}:\n  ${said}\n(${LOG})")
+  endif()
+  foreach(task 1 2 4)
+    count("\"event\":\"GAME_TASK${task}_COMPLETED\",\"params\":{\"Level\":\"${level}\"}" n)
+    set(wanted 1)
+    if(task LESS TASK)
+      set(wanted 0)
+    endif()
+    if(NOT n EQUAL wanted)
+      message(FATAL_ERROR "${n} completions of task ${task} of ${LEVEL}, expected ${wanted} (${LOG})")
+    endif()
+  endforeach()
+  count("\"type\":\"scene\",\"name\":\"Selector\"" selectors)
+  if(NOT selectors EQUAL 1)
+    message(FATAL_ERROR "${selectors} selectors after the wrapping, expected the one it ends on (${LOG})")
+  endif()
+  return()
+endif()
 
 count("\"text\":\"autoplay: finished the whole game" finished)
 if(NOT finished EQUAL 1)
