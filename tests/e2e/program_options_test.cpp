@@ -150,6 +150,8 @@ TEST(TouchScript, BadLinesNameTheLineAndReason) {
         {"0 drag 0 0 1 1\n", "line 1: 'drag' takes 5 numbers, found 4"},
         {"0 drag 0 0 1 1 -2\n", "line 1: a drag's duration"},
         {"0 up inf 2\n", "line 1: 'inf' is not a number"},
+        {"0 up 1e39 2\n", "line 1: the coordinate '1e39' is out of range"},
+        {"0 drag 0 0 1 1 1e300\n", "line 1: a drag of more than a million frames"},
         {"2\n", "line 1: a time without an event"},
     };
     for (const Case& k : cases) {
