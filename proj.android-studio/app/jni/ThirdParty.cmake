@@ -1,22 +1,23 @@
 # pugixml and libpng for the Android build (the desktop takes Debian's). Fetched once by CMake from
-# the projects' release archives and checked against these SHA-256 sums: a changed archive stops
-# the build. To move to a new release, change the version, the address and the sum together, taking
-# the sum from the project's release page. Built from their sources directly, with the settings the
-# engine needs (no tools, no tests, no NEON code paths to keep the list of sources fixed).
+# Debian's archive, the same upstream sources the desktop build links (Debian 12's pugixml 1.13 and
+# libpng 1.6.39), and checked against these SHA-256 sums, taken from the downloaded archives: a
+# changed archive stops the build. To move to a new release, change the version, the address and the
+# sum together. Built from their sources directly, with the settings the engine needs (no tools, no
+# tests, no NEON code paths to keep the list of sources fixed).
 include(FetchContent)
 if(POLICY CMP0135)
   cmake_policy(SET CMP0135 NEW)  # extracted files carry the time of extraction
 endif()
 
-set(GAME_PUGIXML_VERSION 1.14)
+set(GAME_PUGIXML_VERSION 1.13)
 FetchContent_Declare(game_pugixml_src
-  URL https://github.com/zeux/pugixml/releases/download/v${GAME_PUGIXML_VERSION}/pugixml-${GAME_PUGIXML_VERSION}.tar.gz
-  URL_HASH SHA256=2f10e276870c64b1db6809050a75e11a897a8d7456c4be5c6b2e35a11168a015)
+  URL https://deb.debian.org/debian/pool/main/p/pugixml/pugixml_${GAME_PUGIXML_VERSION}.orig.tar.gz
+  URL_HASH SHA256=5c5ad5d7caeb791420408042a7d88c2c6180781bf218feca259fd9d840a888e1)
 
-set(GAME_LIBPNG_VERSION 1.6.43)
+set(GAME_LIBPNG_VERSION 1.6.39)
 FetchContent_Declare(game_libpng_src
-  URL https://downloads.sourceforge.net/project/libpng/libpng16/${GAME_LIBPNG_VERSION}/libpng-${GAME_LIBPNG_VERSION}.tar.xz
-  URL_HASH SHA256=6a5ca0652392a2d7c9db2ae5b40210843c0bbc081cbd410825ab00cc59f14a6c)
+  URL https://deb.debian.org/debian/pool/main/libp/libpng1.6/libpng1.6_${GAME_LIBPNG_VERSION}.orig.tar.gz
+  URL_HASH SHA256=a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441)
 
 FetchContent_GetProperties(game_pugixml_src)
 if(NOT game_pugixml_src_POPULATED)
