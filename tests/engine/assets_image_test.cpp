@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,56 @@ Bytes rgbaOf(const Image& image) { return image.getData(); }
 struct PremultipliedSwitchGuard {
     ~PremultipliedSwitchGuard() { Image::setPVRImagesHavePremultipliedAlpha(false); }
 };
+
+void putChunk(Bytes& png, const char* type, const Bytes& body) {
+    fixtures::put32be(png, uint32_t(body.size()));
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), body.begin(), body.end());
+    png.insert(png.end(), typed.begin(), typed.end());
+    fixtures::put32be(png, uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
+}
+
+// An 8-bit RGBA PNG written by hand: row y carries filter filters[y % n], the compressed data is
+// split into IDAT chunks of `idatSize` bytes, and `extra` chunks go between IHDR and the data.
+Bytes filteredPng(const Bytes& px, uint32_t w, uint32_t h, const std::vector<uint8_t>& filters,
+                  size_t idatSize, const std::vector<std::pair<const char*, Bytes>>& extra = {}) {
+    const size_t row = size_t(w) * 4;
+    Bytes raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t f = filters[y % filters.size()];
+        raw.push_back(f);
+        for (size_t i = 0; i < row; ++i) {
+            const int x = px[y * row + i];
+            const int a = i >= 4 ? px[y * row + i - 4] : 0;
+            const int b = y > 0 ? px[(y - 1) * row + i] : 0;
+            const int c = i >= 4 && y > 0 ? px[(y - 1) * row + i - 4] : 0;
+            const int p = a + b - c;
+            const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predict[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+            raw.push_back(uint8_t(x - (f < 5 ? predict[f] : 0)));
+        }
+    }
+    Bytes packed(compressBound(uLong(raw.size())));
+    uLongf packedSize = packed.size();
+    compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6);
+    packed.resize(packedSize);
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    fixtures::put32be(ihdr, w);
+    fixtures::put32be(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    putChunk(png, "IHDR", ihdr);
+    for (const auto& [type, body] : extra) {
+        putChunk(png, type, body);
+    }
+    for (size_t at = 0; at < packed.size(); at += idatSize) {
+        putChunk(
+            png, "IDAT",
+            Bytes(packed.begin() + long(at), packed.begin() + long(std::min(packed.size(), at + idatSize))));
+    }
+    putChunk(png, "IEND", {});
+    return png;
+}
 
 }  // namespace
 
@@ -67,6 +119,86 @@ TEST(ImagePng, EncodeThenDecodeGivesThePixelsBack) {
     Image again;
     ASSERT_TRUE(again.initWithImageData(back.data(), back.size()));
     EXPECT_EQ(again.getData(), px);
+}
+
+TEST(ImagePng, EveryRowFilterAndChunkingDecodesToThePixels) {
+    // Noise with flat runs: every predictor and each of Paeth's ties get their turn.
+    Bytes px(67 * 43 * 4);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < px.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        px[i] = (seed >> 28) < 4 ? uint8_t(i % 3) : uint8_t(seed >> 16);
+    }
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> filters;
+        size_t idatSize;
+    };
+    const Case cases[] = {
+        {"no filter, one chunk", {0}, 1 << 20},
+        {"sub", {1}, 1 << 20},
+        {"up", {2}, 1 << 20},
+        {"average", {3}, 1 << 20},
+        {"paeth, first row too", {4}, 1 << 20},
+        {"all five, chunks of 7 bytes", {4, 0, 1, 2, 3}, 7},
+        {"all five, chunks of 1 byte", {3, 4, 2, 1, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes png = filteredPng(px, 67, 43, c.filters, c.idatSize);
+        Image image;
+        ASSERT_TRUE(image.initWithImageData(png.data(), png.size(), "filters.png"));
+        EXPECT_EQ(image.getWidth(), 67);
+        EXPECT_EQ(image.getHeight(), 43);
+        EXPECT_EQ(image.getData(), px);
+    }
+    // A colour-space chunk hands the picture to libpng, which still gives the same pixels for sRGB.
+    const Bytes srgb = filteredPng(px, 67, 43, {4, 1}, 64, {{"sRGB", {0}}});
+    Image viaLibpng;
+    ASSERT_TRUE(viaLibpng.initWithImageData(srgb.data(), srgb.size(), "srgb.png"));
+    EXPECT_EQ(viaLibpng.getData(), px);
+}
+
+TEST(ImagePng, DamagedPlainPngIsLoggedAndRefused) {
+    const Bytes px = fixtures::patternRGBA(9, 5);
+    const Bytes good = filteredPng(px, 9, 5, {4, 2}, 16);
+    Bytes badCrc = good;
+    badCrc[8 + 8 + 13 + 4 + 8 + 3] ^= 0x01;  // a byte of the first IDAT's data
+    Bytes badFilter = filteredPng(px, 9, 5, {1, 5}, 1 << 20);
+    const Bytes shortRows = filteredPng(fixtures::patternRGBA(9, 4), 9, 4, {0}, 1 << 20);
+    Bytes lyingHeader = shortRows;  // 4 rows of data behind a header that says 5
+    lyingHeader[8 + 8 + 7] = 5;
+    {
+        // The header's CRC is made right again, so that only the row count is wrong.
+        const Bytes typed(lyingHeader.begin() + 12, lyingHeader.begin() + 12 + 17);
+        const uint32_t crc = uint32_t(crc32(0, typed.data(), uInt(typed.size())));
+        for (int i = 0; i < 4; ++i) {
+            lyingHeader[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+        }
+    }
+    Bytes noData;
+    noData.assign(good.begin(), good.begin() + 33);
+    putChunk(noData, "IEND", {});
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a flipped bit in the data", badCrc, "CRC"},
+        {"a filter that does not exist", badFilter, "row filter"},
+        {"fewer rows than the header says", lyingHeader, "does not inflate"},
+        {"no image data", noData, "no image data"},
+        {"cut inside a chunk", Bytes(good.begin(), good.end() - 20), "bad PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::LogCatcher logs;
+        Image image;
+        EXPECT_FALSE(image.initWithImageData(c.file.data(), c.file.size(), "bad.png"));
+        EXPECT_FALSE(image.isValid());
+        EXPECT_TRUE(logs.has({"bad.png", c.reason})) << logs.all();
+    }
 }
 
 TEST(ImagePvr, ChannelLayoutsExpandToRGBA) {

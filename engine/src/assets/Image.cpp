@@ -2,9 +2,13 @@
 
 #include <png.h>
 #include <zlib.h>
+#if defined(GAME_HAVE_LIBDEFLATE)
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/FileUtils.h"
@@ -153,6 +157,88 @@ ChannelLayout makeLayout(const char* names, std::initializer_list<unsigned> bits
     return l;
 }
 
+#if defined(GAME_HAVE_LIBDEFLATE)
+// One decompressor a thread: the worker and the main thread decode side by side.
+libdeflate_decompressor* decompressor() {
+    struct Owner {
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        ~Owner() { libdeflate_free_decompressor(d); }
+    };
+    thread_local Owner owner;
+    return owner.d;
+}
+
+// Inflates a whole zlib stream into exactly `outSize` bytes (its Adler-32 checked); false on bad data
+// or any other length.
+bool inflateExactly(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
+    libdeflate_decompressor* d = decompressor();
+    return d && libdeflate_zlib_decompress(d, in, inSize, out, outSize, nullptr) == LIBDEFLATE_SUCCESS;
+}
+
+uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a);
+    const int pb = std::abs(p - b);
+    const int pc = std::abs(p - c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Undoes the PNG filters of 8-bit RGBA rows in place: `buf` holds `height` rows of a filter byte and
+// `rowBytes` bytes; row y is written to y * rowBytes, never past the bytes still to be read. False on a
+// filter type that does not exist.
+bool unfilterRGBA8(uint8_t* buf, size_t rowBytes, uint32_t height) {
+    constexpr size_t bpp = 4;
+    const uint8_t* prev = nullptr;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* in = buf + size_t(y) * (rowBytes + 1);
+        const unsigned filter = in[0];
+        ++in;
+        uint8_t* out = buf + size_t(y) * rowBytes;
+        switch (filter) {
+            case 0:
+                std::memmove(out, in, rowBytes);
+                break;
+            case 1:
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    out[i] = uint8_t(in[i] + (i >= bpp ? out[i - bpp] : 0));
+                }
+                break;
+            case 2:
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    out[i] = uint8_t(in[i] + (prev ? prev[i] : 0));
+                }
+                break;
+            case 3:
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    const unsigned left = i >= bpp ? out[i - bpp] : 0;
+                    const unsigned up = prev ? prev[i] : 0;
+                    out[i] = uint8_t(in[i] + ((left + up) >> 1));
+                }
+                break;
+            case 4:
+                if (!prev) {
+                    // The row above is zeros: Paeth picks the left neighbour.
+                    for (size_t i = 0; i < rowBytes; ++i) {
+                        out[i] = uint8_t(in[i] + (i >= bpp ? out[i - bpp] : 0));
+                    }
+                    break;
+                }
+                for (size_t i = 0; i < bpp; ++i) {
+                    out[i] = uint8_t(in[i] + prev[i]);
+                }
+                for (size_t i = bpp; i < rowBytes; ++i) {
+                    out[i] = uint8_t(in[i] + paeth(out[i - bpp], prev[i], prev[i - bpp]));
+                }
+                break;
+            default:
+                return false;
+        }
+        prev = out;
+    }
+    return true;
+}
+#endif
+
 }  // namespace
 
 void Image::setPVRImagesHavePremultipliedAlpha(bool premultiplied) {
@@ -243,7 +329,114 @@ std::vector<uint8_t> Image::takeData() {
     return out;
 }
 
+#if defined(GAME_HAVE_LIBDEFLATE)
+Image::FastResult Image::decodePlainPNG(const uint8_t* data, size_t size, const std::string& sourceName) {
+    // The common picture, 8-bit RGBA without interlacing or colour-space chunks, is decoded here:
+    // libdeflate inflates it several times faster than zlib, straight into the pixel buffer.
+    // Everything else goes to libpng.
+    size_t at = 8;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<const uint8_t*> idat;
+    std::vector<uint32_t> idatSizes;
+    size_t idatTotal = 0;
+    bool ended = false;
+    while (!ended) {
+        if (size - at < 12) {
+            log("Image: %s: bad PNG (cut short)", sourceName.c_str());
+            return FastResult::Failed;
+        }
+        const uint32_t length = readBE32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > size - at - 12) {
+            log("Image: %s: bad PNG (a chunk runs past the end)", sourceName.c_str());
+            return FastResult::Failed;
+        }
+        const uint8_t* body = type + 4;
+        if (libdeflate_crc32(0, type, size_t(length) + 4) != readBE32(body + length)) {
+            log("Image: %s: bad PNG (%.4s chunk CRC)", sourceName.c_str(),
+                reinterpret_cast<const char*>(type));
+            return FastResult::Failed;
+        }
+        const bool first = at == 8;
+        at += size_t(length) + 12;
+        if (first != (std::memcmp(type, "IHDR", 4) == 0)) {
+            log("Image: %s: bad PNG (IHDR is not the first chunk)", sourceName.c_str());
+            return FastResult::Failed;
+        }
+        if (first) {
+            if (length != 13) {
+                log("Image: %s: bad PNG (IHDR of %u bytes)", sourceName.c_str(), length);
+                return FastResult::Failed;
+            }
+            width = readBE32(body);
+            height = readBE32(body + 4);
+            const bool plain =
+                body[8] == 8 && body[9] == 6 && body[10] == 0 && body[11] == 0 && body[12] == 0;
+            if (!plain) {
+                return FastResult::NotPlain;
+            }
+            if (!checkDimensions(width, height, sourceName)) {
+                return FastResult::Failed;
+            }
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            idat.push_back(body);
+            idatSizes.push_back(length);
+            idatTotal += length;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            ended = true;
+        } else if ((type[0] & 0x20) == 0 || std::memcmp(type, "gAMA", 4) == 0 ||
+                   std::memcmp(type, "sRGB", 4) == 0 || std::memcmp(type, "iCCP", 4) == 0 ||
+                   std::memcmp(type, "cHRM", 4) == 0 || std::memcmp(type, "sBIT", 4) == 0) {
+            return FastResult::NotPlain;  // a palette, or colour handling libpng applies
+        }
+    }
+    if (idat.empty()) {
+        log("Image: %s: bad PNG (no image data)", sourceName.c_str());
+        return FastResult::Failed;
+    }
+    // One IDAT is inflated where it lies; several are joined first (a copy of the compressed bytes).
+    std::vector<uint8_t> joined;
+    const uint8_t* stream = idat[0];
+    if (idat.size() > 1) {
+        joined.reserve(idatTotal);
+        for (size_t i = 0; i < idat.size(); ++i) {
+            joined.insert(joined.end(), idat[i], idat[i] + idatSizes[i]);
+        }
+        stream = joined.data();
+    }
+    const size_t rowBytes = size_t(width) * 4;
+    std::vector<uint8_t> pixels(height * (rowBytes + 1));
+    if (!inflateExactly(stream, idatTotal, pixels.data(), pixels.size())) {
+        log("Image: %s: bad PNG (image data does not inflate to %u rows of %u pixels)", sourceName.c_str(),
+            height, width);
+        return FastResult::Failed;
+    }
+    if (!unfilterRGBA8(pixels.data(), rowBytes, height)) {
+        log("Image: %s: bad PNG (unknown row filter)", sourceName.c_str());
+        return FastResult::Failed;
+    }
+    pixels.resize(rowBytes * height);
+    _pixels = std::move(pixels);
+    _width = int(width);
+    _height = int(height);
+    _premultiplied = false;
+    _format = Format::PNG;
+    return FastResult::Decoded;
+}
+#endif
+
 bool Image::decodePNG(const uint8_t* data, size_t size, const std::string& sourceName) {
+#if defined(GAME_HAVE_LIBDEFLATE)
+    switch (decodePlainPNG(data, size, sourceName)) {
+        case FastResult::Decoded:
+            return true;
+        case FastResult::Failed:
+            return false;
+        case FastResult::NotPlain:
+            break;
+    }
+#endif
     // The simplified libpng interface reports errors through its own jump buffer, so no longjmp
     // crosses our frames.
     png_image image;
@@ -440,12 +633,26 @@ bool Image::decodeCCZ(const uint8_t* data, size_t size, const std::string& sourc
             return false;
         }
     }
+#if defined(GAME_HAVE_LIBDEFLATE)
+    if (rc != Z_STREAM_END && headerOk) {
+        // The header passed: the whole stream again, in one go, several times faster than zlib.
+        inflateEnd(&z);
+        unpacked.resize(unpackedSize);
+        if (!inflateExactly(data + kCCZHeaderSize, size - kCCZHeaderSize, unpacked.data(), unpackedSize)) {
+            log("Image: %s: CCZ data is corrupt or does not unpack to the %u bytes the header says",
+                sourceName.c_str(), unpackedSize);
+            return false;
+        }
+        return decodeUnpackedCCZ(unpacked, sourceName);
+    }
+#else
     if (rc != Z_STREAM_END && headerOk) {
         unpacked.resize(unpackedSize);
         z.next_out = unpacked.data() + z.total_out;
         z.avail_out = uInt(unpackedSize - z.total_out);
         rc = inflate(&z, Z_FINISH);
     }
+#endif
     size_t produced = z.total_out;
     inflateEnd(&z);
     if (rc != Z_STREAM_END) {
@@ -457,6 +664,10 @@ bool Image::decodeCCZ(const uint8_t* data, size_t size, const std::string& sourc
             unpackedSize);
         return false;
     }
+    return decodeUnpackedCCZ(unpacked, sourceName);
+}
+
+bool Image::decodeUnpackedCCZ(std::vector<uint8_t>& unpacked, const std::string& sourceName) {
     if (detectFormat(unpacked.data(), unpacked.size()) != Format::PVR) {
         log("Image: %s: CCZ does not hold a PVR picture", sourceName.c_str());
         return false;
