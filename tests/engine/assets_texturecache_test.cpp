@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,4 +203,61 @@ TEST_F(TextureCacheTest, StoppingTheWorkerDropsPendingLoadsAndItRestarts) {
     EXPECT_EQ(calls, 0);
     cache->addImageAsync("a.png", [&](Texture2D*) { ++calls; });
     ASSERT_TRUE(tickUntil([&] { return calls == 1; }));
+}
+
+// A backend that took its own copy of a texture's pixels.
+struct CopyingBackend : Texture2D::BackendHandle {};
+
+TEST_F(TextureCacheTest, PixelsGoOnceABackendHoldsThemAndComeBackFromTheFile) {
+    const size_t before = cache->getResidentBytes();
+    RefPtr<Texture2D> png = cache->addImage("a.png");
+    RefPtr<Texture2D> cczLoaded;
+    cache->addImageAsync("b.pvr.ccz", [&](Texture2D* t) { cczLoaded = t; });
+    ASSERT_TRUE(tickUntil([&] { return cczLoaded != nullptr; }));
+    std::vector<uint8_t> premultiplied = cczLoaded->getPixels();
+    RefPtr<Texture2D> memory = Texture2D::createWithRGBA(px, 8, 4, false);
+    for (Texture2D* t : {png.get(), cczLoaded.get(), memory.get()}) {
+        t->setBackendHandle(std::make_unique<CopyingBackend>());
+    }
+    EXPECT_TRUE(png->getPixels().empty());
+    EXPECT_TRUE(cczLoaded->getPixels().empty());
+    EXPECT_EQ(memory->getPixels(), px);  // nothing to read it back from
+    // The picture still counts as resident: the backend holds it.
+    EXPECT_EQ(cache->getResidentBytes(),
+              before + png->getPixelBytes() + cczLoaded->getPixelBytes() + memory->getPixelBytes());
+
+    ASSERT_TRUE(png->ensurePixels());
+    EXPECT_EQ(png->getPixels(), px);
+    ASSERT_TRUE(cczLoaded->ensurePixels());
+    EXPECT_EQ(cczLoaded->getPixels(), premultiplied);
+    EXPECT_TRUE(memory->ensurePixels());
+}
+
+TEST_F(TextureCacheTest, AFileThatCannotGiveThePictureBackIsLoggedAndNotDrawn) {
+    fixtures::writeFile(dir.path() / "sd" / "c.png", Image::encodePNG(px.data(), 8, 4));
+    fixtures::writeFile(dir.path() / "sd" / "d.png", Image::encodePNG(px.data(), 8, 4));
+    RefPtr<Texture2D> gone = cache->addImage("c.png");
+    RefPtr<Texture2D> changed = cache->addImage("d.png");
+    ASSERT_TRUE(gone && changed);
+    gone->setBackendHandle(std::make_unique<CopyingBackend>());
+    changed->setBackendHandle(std::make_unique<CopyingBackend>());
+    std::filesystem::remove(dir.path() / "sd" / "c.png");
+    const std::vector<uint8_t> other = fixtures::patternRGBA(4, 8);
+    fixtures::writeFile(dir.path() / "sd" / "d.png", Image::encodePNG(other.data(), 4, 8));
+    struct Case {
+        Texture2D* texture;
+        const char* file;
+        const char* reason;
+    };
+    for (const Case& c : {Case{gone.get(), "c.png", "cannot be read back"},
+                          Case{changed.get(), "d.png", "another picture"}}) {
+        SCOPED_TRACE(c.file);
+        fixtures::LogCatcher logs;
+        EXPECT_FALSE(c.texture->ensurePixels());
+        EXPECT_TRUE(logs.has({c.file, c.reason})) << logs.all();
+        fixtures::LogCatcher again;
+        EXPECT_FALSE(c.texture->ensurePixels());
+        EXPECT_EQ(again.all(), "") << "tried and logged once, not every frame";
+        EXPECT_TRUE(c.texture->getPixels().empty());
+    }
 }

@@ -1,5 +1,6 @@
 // A picture in memory, ready to draw: RGBA8 pixels (straight or premultiplied alpha) plus the handle a
-// drawing backend attaches when it first draws it.
+// drawing backend attaches when it first draws it. A texture read from a file lets its pixels go once
+// a backend holds its own copy, and reads them back from the file when a backend needs them again.
 #pragma once
 
 #include <cstddef>
@@ -37,29 +38,40 @@ public:
     Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
     // Whether the colour channels are already multiplied by alpha.
     bool hasPremultipliedAlpha() const { return _premultiplied; }
-    // RGBA8 pixels, rows top to bottom.
+    // RGBA8 pixels, rows top to bottom; empty while a backend holds the only copy (ensurePixels).
     const std::vector<uint8_t>& getPixels() const { return _pixels; }
-    // Bytes its pixels take in memory.
+    // Makes getPixels() whole again, reading the file back if the pixels were let go; false (logged
+    // once) when they cannot be had: a texture not read from a file, or a file gone or changed.
+    bool ensurePixels() const;
+    // Bytes of the picture, held here or by a backend.
     size_t getPixelBytes() const { return _accountedBytes; }
     // Where the texture came from (a file path), for the cache and for log lines.
     const std::string& getPath() const { return _path; }
     void setPath(const std::string& path) { _path = path; }
+    // The texture is the picture of the file at getPath() and can read its pixels back from it (the
+    // texture cache says so of the files it reads).
+    void setReloadable(bool reloadable) { _reloadable = reloadable; }
+    bool isReloadable() const { return _reloadable; }
 
     // The backend's handle (nullptr until a backend draws the texture).
     BackendHandle* getBackendHandle() const { return _backend.get(); }
-    void setBackendHandle(std::unique_ptr<BackendHandle> handle) const { _backend = std::move(handle); }
+    // A backend keeps its own copy from now on: a reloadable texture lets its pixels go.
+    void setBackendHandle(std::unique_ptr<BackendHandle> handle) const;
 
     ~Texture2D() override;
 
 private:
     Texture2D() = default;
 
-    std::vector<uint8_t> _pixels;
+    // What is held where is not part of the picture: a backend may let the pixels go on a const texture.
+    mutable std::vector<uint8_t> _pixels;
     int _width = 0;
     int _height = 0;
     bool _premultiplied = false;
     size_t _accountedBytes = 0;
     std::string _path;
+    bool _reloadable = false;
+    mutable bool _reloadFailed = false;
     mutable std::unique_ptr<BackendHandle> _backend;
 };
 

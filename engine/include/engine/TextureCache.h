@@ -61,6 +61,8 @@ public:
 
 private:
     TextureCache();
+    // Keeps a picture read from the file at `fullPath`, which it can be read back from.
+    RefPtr<Texture2D> addFileImage(Image&& image, const std::string& fullPath);
     ~TextureCache();
     struct Impl;
     std::unique_ptr<Impl> _impl;

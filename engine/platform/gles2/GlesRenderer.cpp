@@ -293,6 +293,8 @@ GlesRenderer::Resolved GlesRenderer::upload(const Texture2D& texture) {
     if (w <= 0 || h <= 0 || w > _maxTextureSize || h > _maxTextureSize) {
         log("GlesRenderer: cannot upload texture %s: %d x %d pixels, this GPU takes at most %d a side",
             texture.getPath().c_str(), w, h, _maxTextureSize);
+    } else if (!texture.ensurePixels()) {
+        // Logged by the texture (its file cannot be read back after a lost context); not drawn.
     } else {
         for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
             // errors left by someone else must not fail this upload

@@ -4,7 +4,9 @@
 // DrawRules.h, so it shows the picture the SDL renderer shows. Plain GLES 2.0, no extensions.
 //
 // Every call needs the GL context current on the calling thread. Textures are uploaded on first use
-// and freed with the texture, with the renderer, or forgotten with a lost context.
+// and freed with the texture, with the renderer, or forgotten with a lost context; a texture read from
+// a file keeps no pixels of its own once uploaded, and reads them back from the file for the upload
+// after a lost context.
 #pragma once
 
 #include <cstdint>

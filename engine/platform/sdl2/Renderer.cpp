@@ -217,6 +217,9 @@ Renderer::Resolved Renderer::resolve(const Texture2D* texture) {
     if (handle && handle->owner == this) {
         return {handle->texture, handle->premultiplied};
     }
+    if (!texture->ensurePixels()) {
+        return {};  // logged by the texture; its quads are left out
+    }
     bool premultiplied = texture->hasPremultipliedAlpha();
     // Straightened pictures are written straight into the texture: no copy of a whole sheet first.
     const bool straighten = premultiplied && !_premultipliedBlend;

@@ -1,6 +1,7 @@
 // The SDL2 drawing backend: takes the engine's quads in world points, maps them to pixels of the
 // current frame layout and draws them with SDL_RenderGeometry, one call per run of quads that share
-// texture and blending. Textures are uploaded on first use and freed with the texture or the renderer.
+// texture and blending. Textures are uploaded on first use and freed with the texture or the renderer;
+// once uploaded, a texture read from a file lets its own pixels go (SDL keeps the copy).
 #pragma once
 
 #include <SDL.h>

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "TextureAccounting.h"
+#include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 
@@ -60,6 +61,38 @@ RefPtr<Texture2D> Texture2D::createWithRGBA(std::vector<uint8_t> pixels, int wid
     t->_accountedBytes = t->_pixels.capacity();
     textureAccounting::add(t->_accountedBytes);
     return t;
+}
+
+void Texture2D::setBackendHandle(std::unique_ptr<BackendHandle> handle) const {
+    _backend = std::move(handle);
+    if (_backend && _reloadable) {
+        std::vector<uint8_t>().swap(_pixels);  // the memory itself goes, not just the size
+    }
+}
+
+bool Texture2D::ensurePixels() const {
+    if (!_pixels.empty()) {
+        return true;
+    }
+    if (!_reloadable || _reloadFailed) {
+        return false;
+    }
+    std::vector<uint8_t> bytes = FileUtils::readWholeFile(_path);
+    Image image;
+    if (!image.initWithImageData(bytes.data(), bytes.size(), _path)) {
+        log("Texture2D: %s: the picture cannot be read back; it is not drawn", _path.c_str());
+        _reloadFailed = true;
+        return false;
+    }
+    if (image.getWidth() != _width || image.getHeight() != _height ||
+        image.hasPremultipliedAlpha() != _premultiplied) {
+        log("Texture2D: %s: the file now holds another picture (%d x %d); it is not drawn", _path.c_str(),
+            image.getWidth(), image.getHeight());
+        _reloadFailed = true;
+        return false;
+    }
+    _pixels = image.takeData();
+    return true;
 }
 
 RefPtr<Texture2D> Texture2D::createWithImage(Image&& image) {

@@ -73,7 +73,7 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
     if (_impl->waiting.count(fullPath) != 0) {
         // Decoding it a second time would hold the picture twice until the worker's copy is dropped.
         if (std::shared_ptr<Image> image = _impl->takeFromWorker(fullPath)) {
-            return addImage(std::move(*image), fullPath);
+            return addFileImage(std::move(*image), fullPath);
         }
     }
     std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
@@ -81,7 +81,15 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
     if (!image.initWithImageData(bytes.data(), bytes.size(), filename)) {
         return nullptr;
     }
-    return addImage(std::move(image), fullPath);
+    return addFileImage(std::move(image), fullPath);
+}
+
+RefPtr<Texture2D> TextureCache::addFileImage(Image&& image, const std::string& fullPath) {
+    RefPtr<Texture2D> texture = addImage(std::move(image), fullPath);
+    if (texture) {
+        texture->setReloadable(true);
+    }
+    return texture;
 }
 
 std::shared_ptr<Image> TextureCache::Impl::takeFromWorker(const std::string& fullPath) {
@@ -206,6 +214,7 @@ void TextureCache::Impl::deliver(const std::string& fullPath, std::shared_ptr<Im
         texture = Texture2D::createWithImage(std::move(*image));
         if (texture) {
             texture->setPath(fullPath);
+            texture->setReloadable(true);
             textures[fullPath] = texture;
         }
     }
