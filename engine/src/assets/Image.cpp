@@ -5,6 +5,9 @@
 #if defined(GAME_HAVE_LIBDEFLATE)
 #include <libdeflate.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -175,64 +178,100 @@ bool inflateExactly(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSi
     return d && libdeflate_zlib_decompress(d, in, inSize, out, outSize, nullptr) == LIBDEFLATE_SUCCESS;
 }
 
-uint8_t paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+// One Paeth row of 8-bit RGBA. Each pixel depends on the one before, so the four channels of a pixel
+// go together (SSE2 where there is one).
+void paethRow(const uint8_t* in, const uint8_t* prev, uint8_t* __restrict row, size_t rowBytes) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero;  // the pixel to the left, 16 bits a channel
+    __m128i c = zero;  // the one above it
+    for (size_t i = 0; i < rowBytes; i += 4) {
+        int32_t word = 0;
+        std::memcpy(&word, prev + i, 4);
+        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero);
+        std::memcpy(&word, in + i, 4);
+        const __m128i x = _mm_cvtsi32_si128(word);
+        auto absolute = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+        const __m128i pa = absolute(_mm_sub_epi16(b, c));
+        const __m128i pb = absolute(_mm_sub_epi16(a, c));
+        const __m128i pc = absolute(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+        // c when it is strictly nearest, else b when it is nearer than a, else a: the standard order.
+        const __m128i takeC = _mm_and_si128(_mm_cmplt_epi16(pc, pa), _mm_cmplt_epi16(pc, pb));
+        const __m128i takeB = _mm_cmplt_epi16(pb, pa);
+        __m128i predicted = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, a));
+        predicted = _mm_or_si128(_mm_and_si128(takeC, c), _mm_andnot_si128(takeC, predicted));
+        const __m128i out = _mm_add_epi8(x, _mm_packus_epi16(predicted, zero));
+        word = _mm_cvtsi128_si32(out);
+        std::memcpy(row + i, &word, 4);
+        a = _mm_unpacklo_epi8(out, zero);
+        c = b;
+    }
+#else
+    for (size_t i = 0; i < rowBytes; ++i) {
+        const int a = i >= 4 ? row[i - 4] : 0;
+        const int b = prev[i];
+        const int c = i >= 4 ? prev[i - 4] : 0;
+        const int pa = std::abs(b - c);
+        const int pb = std::abs(a - c);
+        const int pc = std::abs(a + b - 2 * c);
+        row[i] = uint8_t(in[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+    }
+#endif
 }
 
 // Undoes the PNG filters of 8-bit RGBA rows in place: `buf` holds `height` rows of a filter byte and
-// `rowBytes` bytes; row y is written to y * rowBytes, never past the bytes still to be read. False on a
-// filter type that does not exist.
+// `rowBytes` bytes; row y ends up at y * rowBytes. Each row is unfiltered into `row` and copied down,
+// which lets the compiler keep the loops tight. False on a filter type that does not exist.
 bool unfilterRGBA8(uint8_t* buf, size_t rowBytes, uint32_t height) {
     constexpr size_t bpp = 4;
+    std::vector<uint8_t> scratch(rowBytes);
+    uint8_t* __restrict row = scratch.data();
     const uint8_t* prev = nullptr;
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* in = buf + size_t(y) * (rowBytes + 1);
         const unsigned filter = in[0];
         ++in;
         uint8_t* out = buf + size_t(y) * rowBytes;
+        if (filter == 0 || (filter == 2 && !prev)) {
+            std::memmove(out, in, rowBytes);
+            prev = out;
+            continue;
+        }
         switch (filter) {
-            case 0:
-                std::memmove(out, in, rowBytes);
-                break;
             case 1:
-                for (size_t i = 0; i < rowBytes; ++i) {
-                    out[i] = uint8_t(in[i] + (i >= bpp ? out[i - bpp] : 0));
+                std::memcpy(row, in, bpp);
+                for (size_t i = bpp; i < rowBytes; ++i) {
+                    row[i] = uint8_t(in[i] + row[i - bpp]);
                 }
                 break;
             case 2:
                 for (size_t i = 0; i < rowBytes; ++i) {
-                    out[i] = uint8_t(in[i] + (prev ? prev[i] : 0));
+                    row[i] = uint8_t(in[i] + prev[i]);
                 }
                 break;
             case 3:
-                for (size_t i = 0; i < rowBytes; ++i) {
-                    const unsigned left = i >= bpp ? out[i - bpp] : 0;
-                    const unsigned up = prev ? prev[i] : 0;
-                    out[i] = uint8_t(in[i] + ((left + up) >> 1));
+                for (size_t i = 0; i < bpp; ++i) {
+                    row[i] = uint8_t(in[i] + ((prev ? prev[i] : 0) >> 1));
+                }
+                for (size_t i = bpp; i < rowBytes; ++i) {
+                    row[i] = uint8_t(in[i] + ((unsigned(row[i - bpp]) + (prev ? prev[i] : 0)) >> 1));
                 }
                 break;
             case 4:
                 if (!prev) {
                     // The row above is zeros: Paeth picks the left neighbour.
-                    for (size_t i = 0; i < rowBytes; ++i) {
-                        out[i] = uint8_t(in[i] + (i >= bpp ? out[i - bpp] : 0));
+                    std::memcpy(row, in, bpp);
+                    for (size_t i = bpp; i < rowBytes; ++i) {
+                        row[i] = uint8_t(in[i] + row[i - bpp]);
                     }
                     break;
                 }
-                for (size_t i = 0; i < bpp; ++i) {
-                    out[i] = uint8_t(in[i] + prev[i]);
-                }
-                for (size_t i = bpp; i < rowBytes; ++i) {
-                    out[i] = uint8_t(in[i] + paeth(out[i - bpp], prev[i], prev[i - bpp]));
-                }
+                paethRow(in, prev, row, rowBytes);
                 break;
             default:
                 return false;
         }
+        std::memcpy(out, row, rowBytes);
         prev = out;
     }
     return true;
