@@ -6,7 +6,7 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   # libraries
-  libsdl2-dev libsdl2-mixer-dev libpugixml-dev libcurl4-openssl-dev zlib1g-dev libpng-dev
+  libsdl2-dev libsdl2-mixer-dev libpugixml-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libdeflate-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the OpenGL ES renderer's tests (EGL on Mesa's software driver) and the Java bridge's (a real JVM)
