@@ -11,6 +11,8 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
@@ -260,4 +262,47 @@ TEST_F(TextureCacheTest, AFileThatCannotGiveThePictureBackIsLoggedAndNotDrawn) {
         EXPECT_EQ(again.all(), "") << "tried and logged once, not every frame";
         EXPECT_TRUE(c.texture->getPixels().empty());
     }
+}
+
+TEST_F(TextureCacheTest, TheBudgetEvictsWhatOnlyFramesHoldCheapestAndOldestFirst) {
+    for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
+        fixtures::writeFile(dir.path() / "sd" / name, Image::encodePNG(px.data(), 8, 4));
+    }
+    struct BudgetGuard {
+        ~BudgetGuard() {
+            TextureCache::getInstance()->setResidentBudget(TextureCache::kDefaultResidentBudget);
+        }
+    } guard;
+    const size_t one = 8 * 4 * 4;
+    const size_t base = cache->getResidentBytes();
+    cache->setResidentBudget(base + 3 * one);
+    RefPtr<Texture2D> p1 = cache->addImage("p1.png");
+    RefPtr<Texture2D> pvr = cache->addImage("b.pvr.ccz");
+    RefPtr<Texture2D> p2 = cache->addImage("p2.png");
+    // Only frames hold the three now; a sprite uses p1.
+    RefPtr<SpriteFrame> f1 = SpriteFrame::create(p1, Rect(0, 0, 8, 4));
+    RefPtr<SpriteFrame> fPvr = SpriteFrame::create(pvr, Rect(0, 0, 8, 4));
+    RefPtr<SpriteFrame> f2 = SpriteFrame::create(p2, Rect(0, 0, 8, 4));
+    const std::vector<uint8_t> pvrPixels = pvr->getPixels();
+    RefPtr<Sprite> user = Sprite::createWithSpriteFrame(f1);
+    p1 = pvr = p2 = nullptr;
+
+    RefPtr<Texture2D> p3 = cache->addImage("p3.png");  // one over: the PVR goes first
+    EXPECT_FALSE(fPvr->getTexture()->isResident());
+    EXPECT_TRUE(f2->getTexture()->isResident());
+    EXPECT_LE(cache->getResidentBytes(), base + 3 * one + 52);  // the CCZ's pixels hold its header too
+
+    // A sprite taking the evicted texture brings it back, evicting the oldest PNG only frames hold.
+    RefPtr<Sprite> second = Sprite::createWithSpriteFrame(fPvr);
+    EXPECT_TRUE(fPvr->getTexture()->isResident());
+    EXPECT_EQ(fPvr->getTexture()->getPixels(), pvrPixels);
+    EXPECT_FALSE(f2->getTexture()->isResident());
+    EXPECT_TRUE(f1->getTexture()->isResident()) << "in use, never evicted";
+    EXPECT_EQ(cache->getEvictionCount(), 2u);
+
+    // With everything in use the budget is passed rather than a picture taken from under a sprite.
+    RefPtr<Sprite> third = Sprite::createWithSpriteFrame(f2);
+    EXPECT_TRUE(f2->getTexture()->isResident());
+    EXPECT_EQ(f2->getTexture()->getPixels(), px);
+    EXPECT_GT(cache->getResidentBytes(), base + 3 * one);
 }

@@ -101,6 +101,7 @@ private:
         return _localQuad;
     }
     void updateLocalQuad() const;
+    void takeTexture();
 
     RefPtr<Texture2D> _texture;
     RefPtr<SpriteFrame> _spriteFrame;

@@ -25,6 +25,7 @@ public:
     const Size& getOriginalSize() const { return _originalSize; }
     // A copy that can be changed without touching the cached one.
     RefPtr<SpriteFrame> clone() const;
+    ~SpriteFrame() override;
 
 private:
     SpriteFrame() = default;

@@ -1,6 +1,8 @@
 // A picture in memory, ready to draw: RGBA8 pixels (straight or premultiplied alpha) plus the handle a
 // drawing backend attaches when it first draws it. A texture read from a file lets its pixels go once
-// a backend holds its own copy, and reads them back from the file when a backend needs them again.
+// a backend holds its own copy, and reads them back from the file when a backend needs them again. The
+// texture cache may evict such a texture while only sprite frames hold it (pixels and backend copy
+// go); a sprite that takes it again brings it back.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,22 @@ public:
     bool ensurePixels() const;
     // Bytes of the picture, held here or by a backend.
     size_t getPixelBytes() const { return _accountedBytes; }
+    // Whether the picture is held (here or by a backend): false once evicted.
+    bool isResident() const { return _resident; }
+    // Brings an evicted picture back from its file (making room in the cache's budget first); false
+    // (logged once) when it cannot. Sprites call it as they take the texture.
+    bool makeResident() const;
+    // Lets the pixels and the backend's copy go; only a reloadable texture, and only the cache does it.
+    void evict() const;
+    // Whether its file decodes quickly (a PVR, not a PNG): such textures are evicted first.
+    bool isCheapToReload() const { return _cheapToReload; }
+    // When it was last taken by a node or made resident (a counter, for least-recently-used order).
+    uint64_t getLastUse() const { return _lastUse; }
+    void markUsed() const;
+    // Sprite frames holding it (they do not count as users).
+    int getFrameHolderCount() const { return _frameHolders; }
+    void addFrameHolder() const { ++_frameHolders; }
+    void removeFrameHolder() const { --_frameHolders; }
     // Where the texture came from (a file path), for the cache and for log lines.
     const std::string& getPath() const { return _path; }
     void setPath(const std::string& path) { _path = path; }
@@ -71,7 +89,11 @@ private:
     size_t _accountedBytes = 0;
     std::string _path;
     bool _reloadable = false;
+    bool _cheapToReload = false;
     mutable bool _reloadFailed = false;
+    mutable bool _resident = true;
+    mutable uint64_t _lastUse = 0;
+    mutable int _frameHolders = 0;
     mutable std::unique_ptr<BackendHandle> _backend;
 };
 

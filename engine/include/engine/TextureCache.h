@@ -54,6 +54,17 @@ public:
     size_t getPeakResidentBytes() const;
     // Starts the high-water mark again from what is resident now.
     void resetPeakResidentBytes();
+    // The most bytes of pixels resident at once that the cache keeps to (0: no limit): before a
+    // picture becomes resident, textures nothing but the cache holds are dropped and textures only
+    // sprite frames hold are evicted (PVRs before PNGs, least recently used first) while it would
+    // go over. Textures in use are never touched, so the budget can be passed when all are in use.
+    static constexpr size_t kDefaultResidentBudget = size_t(60) << 20;
+    void setResidentBudget(size_t bytes) { _budget = bytes; }
+    size_t getResidentBudget() const { return _budget; }
+    // Makes room for `bytes` more within the budget (see above).
+    void makeRoom(size_t bytes);
+    // Textures evicted to keep to the budget since the start.
+    size_t getEvictionCount() const { return _evictions; }
     // Number of asynchronous loads not yet delivered.
     size_t getPendingAsyncCount() const;
     // Stops the worker thread (pending loads are dropped without callbacks).
@@ -66,6 +77,8 @@ private:
     ~TextureCache();
     struct Impl;
     std::unique_ptr<Impl> _impl;
+    size_t _budget = kDefaultResidentBudget;
+    size_t _evictions = 0;
     friend struct TextureCacheExitGuard;
 };
 

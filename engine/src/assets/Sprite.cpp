@@ -140,6 +140,7 @@ void Sprite::setSpriteFrame(RefPtr<SpriteFrame> frame) {
         return;
     }
     _texture = frame->getTexture();
+    takeTexture();
     _offset = frame->getOffset();
     _localQuadDirty = true;
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
@@ -169,9 +170,18 @@ RefPtr<SpriteFrame> Sprite::getSpriteFrame() const {
     return SpriteFrame::create(_texture, _rect, _rotated, _offset, getContentSize());
 }
 
+void Sprite::takeTexture() {
+    // A texture the cache evicted while only frames held it comes back now, before it is drawn.
+    if (_texture) {
+        _texture->makeResident();
+        _texture->markUsed();
+    }
+}
+
 void Sprite::setTexture(RefPtr<Texture2D> texture) {
     bool hadRect = _rect.size.width > 0.f || _rect.size.height > 0.f;
     _texture = std::move(texture);
+    takeTexture();
     _localQuadDirty = true;
     if (_texture && !hadRect) {
         setTextureRect(Rect(Vec2::ZERO, _texture->getContentSize()));

@@ -16,11 +16,18 @@ RefPtr<SpriteFrame> SpriteFrame::create(RefPtr<Texture2D> texture, const Rect& r
     }
     RefPtr<SpriteFrame> f(new SpriteFrame());
     f->_texture = std::move(texture);
+    f->_texture->addFrameHolder();
     f->_rect = rect;
     f->_rotated = rotated;
     f->_offset = offset;
     f->_originalSize = originalSize;
     return f;
+}
+
+SpriteFrame::~SpriteFrame() {
+    if (_texture) {
+        _texture->removeFrameHolder();
+    }
 }
 
 RefPtr<SpriteFrame> SpriteFrame::clone() const { return create(_texture, _rect, _rotated, _offset, _originalSize); }

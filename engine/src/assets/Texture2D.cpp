@@ -6,6 +6,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 
 namespace eng {
 
@@ -42,8 +43,42 @@ void resetPeak() {
 
 }  // namespace textureAccounting
 
+namespace {
+uint64_t gUseClock = 0;  // main thread only
+}  // namespace
+
 Texture2D::~Texture2D() {
+    if (_resident) {
+        textureAccounting::remove(_accountedBytes);
+    }
+}
+
+void Texture2D::markUsed() const {
+    _lastUse = ++gUseClock;
+}
+
+void Texture2D::evict() const {
+    if (!_reloadable || !_resident) {
+        return;
+    }
+    std::vector<uint8_t>().swap(_pixels);
+    _backend = nullptr;
+    _resident = false;
     textureAccounting::remove(_accountedBytes);
+}
+
+bool Texture2D::makeResident() const {
+    if (_resident) {
+        return true;
+    }
+    TextureCache::getInstance()->makeRoom(_accountedBytes);
+    if (!ensurePixels()) {
+        return false;
+    }
+    _resident = true;
+    textureAccounting::add(_accountedBytes);
+    markUsed();
+    return true;
 }
 
 RefPtr<Texture2D> Texture2D::createWithRGBA(std::vector<uint8_t> pixels, int width, int height,
@@ -60,6 +95,7 @@ RefPtr<Texture2D> Texture2D::createWithRGBA(std::vector<uint8_t> pixels, int wid
     t->_premultiplied = premultiplied;
     t->_accountedBytes = t->_pixels.capacity();
     textureAccounting::add(t->_accountedBytes);
+    t->markUsed();
     return t;
 }
 
@@ -103,7 +139,12 @@ RefPtr<Texture2D> Texture2D::createWithImage(Image&& image) {
     int width = image.getWidth();
     int height = image.getHeight();
     bool premultiplied = image.hasPremultipliedAlpha();
-    return createWithRGBA(image.takeData(), width, height, premultiplied);
+    const bool cheap = image.getFileFormat() != Image::Format::PNG;
+    RefPtr<Texture2D> t = createWithRGBA(image.takeData(), width, height, premultiplied);
+    if (t) {
+        t->_cheapToReload = cheap;
+    }
+    return t;
 }
 
 RefPtr<Texture2D> Texture2D::createWithImage(const Image& image) {

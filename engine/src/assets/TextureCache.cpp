@@ -115,6 +115,7 @@ RefPtr<Texture2D> TextureCache::addImage(Image&& image, const std::string& key) 
     if (it != _impl->textures.end()) {
         return it->second;
     }
+    makeRoom(image.getData().size());
     RefPtr<Texture2D> texture = Texture2D::createWithImage(std::move(image));
     if (!texture) {
         log("TextureCache: %s: no texture made", key.c_str());
@@ -138,6 +139,10 @@ void TextureCache::addImageAsync(const std::string& filename, std::function<void
         RefPtr<Texture2D> texture = cached->second;
         scheduler->performFunctionInMainThread([this, texture, callback = std::move(callback)]() {
             --_impl->pending;
+            // An evicted texture comes back from its file first.
+            if (!texture->makeResident()) {
+                return;
+            }
             if (callback) {
                 callback(texture.get());
             }
@@ -211,6 +216,7 @@ void TextureCache::Impl::deliver(const std::string& fullPath, std::shared_ptr<Im
     if (cached != textures.end()) {
         texture = cached->second;  // loaded synchronously meanwhile
     } else if (image) {
+        TextureCache::getInstance()->makeRoom(image->getData().size());
         texture = Texture2D::createWithImage(std::move(*image));
         if (texture) {
             texture->setPath(fullPath);
@@ -237,6 +243,42 @@ RefPtr<Texture2D> TextureCache::getTextureForKey(const std::string& key) const {
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(key);
     it = _impl->textures.find(fullPath);
     return it != _impl->textures.end() ? it->second : nullptr;
+}
+
+void TextureCache::makeRoom(size_t bytes) {
+    if (_budget == 0) {
+        return;
+    }
+    while (textureAccounting::residentBytes() + bytes > _budget) {
+        // Dropping what nothing holds costs nothing; then the picture cheapest to decode again, and
+        // of those the one unused longest.
+        auto best = _impl->textures.end();
+        auto rank = [](const Texture2D* t) {
+            return t->getReferenceCount() == 1 ? 0 : t->isCheapToReload() ? 1 : 2;
+        };
+        for (auto it = _impl->textures.begin(); it != _impl->textures.end(); ++it) {
+            const Texture2D* t = it->second.get();
+            const bool dropped = t->getReferenceCount() == 1;
+            const bool framesOnly = t->isReloadable() && t->isResident() &&
+                                    t->getReferenceCount() == 1 + t->getFrameHolderCount();
+            if (!dropped && !framesOnly) {
+                continue;
+            }
+            if (best == _impl->textures.end() || rank(t) < rank(best->second.get()) ||
+                (rank(t) == rank(best->second.get()) && t->getLastUse() < best->second->getLastUse())) {
+                best = it;
+            }
+        }
+        if (best == _impl->textures.end()) {
+            return;  // everything resident is in use
+        }
+        if (best->second->getReferenceCount() == 1) {
+            _impl->textures.erase(best);
+        } else {
+            best->second->evict();
+            ++_evictions;
+        }
+    }
 }
 
 void TextureCache::removeUnusedTextures() {
