@@ -562,11 +562,48 @@ void GameDScene::loadEndScene() {
     }
     _celebrating = true;
     if (RefPtr<TransitionLayer> night = TransitionLayer::create()) {
+        _night = night.get();
         addChild(night, 3);
         night->fadeIn();
+        // Santa and his hat go on above the sky for a moment; the rest is covered once it has faded in.
+        runAction(Sequence::create(DelayTime::create(TransitionLayer::kFadeDuration),
+                                   call([this] { releaseTaskContent(false); }), DelayTime::create(kSantaGone),
+                                   call([this] { releaseTaskContent(true); })));
     } else {
         replaceScene(Selector::createScene(), true);
     }
+}
+
+void GameDScene::releaseTaskContent(bool aboveTheSky) {
+    // What the night sky covers never shows again. The present, Santa and the arms would keep the
+    // toy's sheets and Santa's resident through the celebration and the next selector's cross-fade,
+    // over the texture budget. The workshop and its belts stay: the selector shows the same pictures.
+    const int skyZ = _night ? _night->getLocalZOrder() : 0;
+    auto removeAllBut = [&](Node* parent, std::initializer_list<const Node*> keep) {
+        std::vector<RefPtr<Node>> children(parent->getChildren().begin(), parent->getChildren().end());
+        for (const RefPtr<Node>& child : children) {
+            const bool covered = parent != this || child->getLocalZOrder() < skyZ;
+            if ((covered || aboveTheSky) && std::find(keep.begin(), keep.end(), child.get()) == keep.end()) {
+                child->removeFromParentAndCleanup(true);
+            }
+        }
+    };
+    removeAllBut(this, {_night, _background});
+    if (_background) {
+        removeAllBut(_background, {_conveyor, _coverConveyor});
+    }
+    if (!aboveTheSky) {
+        _inputLocked = true;
+        _selectedItem = nullptr;
+        _items.clear();
+        _itemArms.clear();
+        _boxBack = _lid = _smallToy = nullptr;
+        _backMenu = nullptr;
+        return;
+    }
+    _boxFront = nullptr;
+    _santa = nullptr;
+    unloadResources();
 }
 
 void GameDScene::backPressed() {

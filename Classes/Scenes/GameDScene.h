@@ -81,6 +81,11 @@ private:
     void endTask();
     void showSantaWithGift();
     void loadEndScene();
+    // Once the night sky covers the screen the task's nodes below it go; once Santa and his hat have
+    // left the screen (aboveTheSky), they and the toy's sheets go too.
+    void releaseTaskContent(bool aboveTheSky);
+    // From the first release to the second: Santa's 0.6 s and his hat's 0.9 s way out, with room.
+    static constexpr float kSantaGone = 1.f;
     void unloadResources();
     AnalyticsParams params() const;
 
@@ -95,6 +100,7 @@ private:
     eng::Sprite* _smallToy = nullptr;
     eng::Sprite* _santa = nullptr;
     eng::Menu* _backMenu = nullptr;
+    eng::Node* _night = nullptr;  // the celebration laid over the task
     ItemType _itemType = kNone;
     std::vector<eng::RefPtr<GameObject>> _items;
     std::vector<eng::RefPtr<RobotArm>> _itemArms;

@@ -330,6 +330,15 @@ void Selector::removeContentAndLoadGame() {
 }
 
 void Selector::loadGame() {
+    // Task 1 replaces the selector within this step, so nothing of it shows again: its pictures go
+    // first. Its sheets are then free to be evicted for the toy's, and the celebration's stay.
+    removeAllChildrenWithCleanup(true);
+    _levelMenu = nullptr;
+    _backMenu = nullptr;
+    _backButton = nullptr;
+    _conveyor = nullptr;
+    _background = _handle = _santa = _santaArm = nullptr;
+    _sign = _signText = _rope = _signFlicker = nullptr;
     replaceScene(GameAScene::createScene(kLevelNames[static_cast<size_t>(_chosenLevel)]), false);
 }
 
