@@ -4,11 +4,12 @@
 // measures the program itself; run this alone with --script=FILE.
 //
 // Targets: textures resident at any moment at most 64 MB (the texture cache's high-water mark: the
-// pixels of every live texture), and the process's peak resident set at most 150 MB. Counters:
-// peak_textures_MB, the screen it was reached on (peak_screen, an index into the table printed to
-// stderr), peak_rss_MB, and the resident set before the first screen (start_rss_MB: the program,
-// its libraries and its services). The table gives, for each screen in the order they came, the
-// most textures while it ran and when it gave way, and the most resident set, all in MiB.
+// pixels of every texture held by the engine or a drawing backend; its budget keeps to 60 MiB), and the
+// process's peak resident set at most 150 MB. Counters: peak_textures_MB, the screen it was reached on
+// (peak_screen, an index into the table printed to stderr), peak_rss_MB, and the resident set before the
+// first screen (start_rss_MB: the program, its libraries and its services). The table gives, for each screen
+// in the order they came, the most textures while it ran and when it gave way, and the most resident set, all
+// in MiB.
 //
 //   game_memory_bench --script=FILE [--resources=DIR] [--size=WxH] [--seed=N]
 #include <benchmark/benchmark.h>
@@ -26,16 +27,14 @@
 #include <vector>
 
 #include "PlatformWindow.h"
+#include "ProgramStart.h"
 #include "SdlWindow.h"
 #include "TouchScript.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/InputQueue.h"
 #include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
-#include "engine/Settings.h"
 #include "engine/TextureCache.h"
 
 using namespace eng;
@@ -137,19 +136,7 @@ void BM_WholeGame(benchmark::State& state) {
     size_t peakScreen = 0;
     double startRss = 0;
     for (auto _ : state) {
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        LaunchOptions launch;
-        launch.headless = true;
-        launch.seeded = true;
-        launch.seed = gOptions.seed;
-        launch.resourceDir = std::filesystem::absolute(gOptions.resources).string();
-        launch.dataDir = data.string();
-        seedRandom(launch.seed);
-        FileUtils::getInstance()->setResourceRoot(launch.resourceDir);
-        FileUtils::getInstance()->setWritablePath(launch.dataDir);
-        Settings::getInstance()->openInFolder(FileUtils::getInstance()->getWritablePath());
-        setLaunchOptions(launch);
+        bench::startServicesLikeTheProgram(gOptions.resources, data, gOptions.seed);
         TouchScriptPlayer script(touches);
         const double end = quitTime(script);
         {
