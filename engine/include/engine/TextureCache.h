@@ -56,8 +56,9 @@ public:
     void resetPeakResidentBytes();
     // The most bytes of pixels resident at once that the cache keeps to (0: no limit): before a
     // picture becomes resident, textures nothing but the cache holds are dropped and textures only
-    // sprite frames hold are evicted (PVRs before PNGs, least recently used first) while it would
-    // go over. Textures in use are never touched, so the budget can be passed when all are in use.
+    // sprite frames hold are evicted (PVRs before PNGs, then the biggest, then the least recently
+    // used) while it would go over. Textures in use are never touched, so the budget can be passed
+    // when all are in use.
     static constexpr size_t kDefaultResidentBudget = size_t(60) << 20;
     void setResidentBudget(size_t bytes) { _budget = bytes; }
     size_t getResidentBudget() const { return _budget; }

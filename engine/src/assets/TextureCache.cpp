@@ -250,8 +250,8 @@ void TextureCache::makeRoom(size_t bytes) {
         return;
     }
     while (textureAccounting::residentBytes() + bytes > _budget) {
-        // Dropping what nothing holds costs nothing; then the picture cheapest to decode again, and
-        // of those the one unused longest.
+        // Dropping what nothing holds costs nothing; then the pictures cheapest to decode again, the
+        // biggest first (fewer to bring back later), and of those the one unused longest.
         auto best = _impl->textures.end();
         auto rank = [](const Texture2D* t) {
             return t->getReferenceCount() == 1 ? 0 : t->isCheapToReload() ? 1 : 2;
@@ -264,8 +264,11 @@ void TextureCache::makeRoom(size_t bytes) {
             if (!dropped && !framesOnly) {
                 continue;
             }
-            if (best == _impl->textures.end() || rank(t) < rank(best->second.get()) ||
-                (rank(t) == rank(best->second.get()) && t->getLastUse() < best->second->getLastUse())) {
+            const Texture2D* b = best == _impl->textures.end() ? nullptr : best->second.get();
+            if (!b || rank(t) < rank(b) ||
+                (rank(t) == rank(b) &&
+                 (t->getPixelBytes() > b->getPixelBytes() ||
+                  (t->getPixelBytes() == b->getPixelBytes() && t->getLastUse() < b->getLastUse())))) {
                 best = it;
             }
         }
