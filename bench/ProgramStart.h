@@ -7,10 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "PlatformWindow.h"
-#include "engine/FileUtils.h"
-#include "engine/Random.h"
-#include "engine/Settings.h"
+#include "ServicesStart.h"
 
 namespace bench {
 
@@ -23,13 +20,9 @@ inline void startServicesLikeTheProgram(const std::string& resources, const std:
     launch.headless = true;
     launch.seeded = true;
     launch.seed = seed;
-    launch.resourceDir = std::filesystem::absolute(resources).string();
+    launch.resourceDir = resources;
     launch.dataDir = data.string();
-    eng::seedRandom(launch.seed);
-    eng::FileUtils::getInstance()->setResourceRoot(launch.resourceDir);
-    eng::FileUtils::getInstance()->setWritablePath(launch.dataDir);
-    eng::Settings::getInstance()->openInFolder(eng::FileUtils::getInstance()->getWritablePath());
-    eng::setLaunchOptions(launch);
+    eng::startProgramServices(launch);
 }
 
 }  // namespace bench

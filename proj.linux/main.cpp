@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -19,15 +18,13 @@
 #include "ProgramOptions.h"
 #include "SdlSound.h"
 #include "SdlWindow.h"
+#include "ServicesStart.h"
 #include "TouchScript.h"
 #include "autoplay/Autoplay.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/InputQueue.h"
 #include "engine/Log.h"
-#include "engine/Random.h"
-#include "engine/Settings.h"
 #include "engine/SoundPlayer.h"
 #include "engine/TextureCache.h"
 
@@ -73,23 +70,7 @@ void setUpServices(LaunchOptions& launch) {
     if (launch.dataDir.empty()) {
         launch.dataDir = defaultDataDir();
     }
-    // Asset names are resolved against the root and then read by their full path, so a relative
-    // root given on the command line is made absolute once here.
-    std::error_code ec;
-    const std::filesystem::path resources = std::filesystem::absolute(launch.resourceDir, ec);
-    if (!ec) {
-        launch.resourceDir = resources.string();
-    }
-    const std::filesystem::path data = std::filesystem::absolute(launch.dataDir, ec);
-    if (!ec) {
-        launch.dataDir = data.string();
-    }
-    if (launch.seeded) {
-        seedRandom(launch.seed);
-    }
-    FileUtils::getInstance()->setResourceRoot(launch.resourceDir);
-    FileUtils::getInstance()->setWritablePath(launch.dataDir);
-    Settings::getInstance()->openInFolder(FileUtils::getInstance()->getWritablePath());
+    startProgramServices(launch);
     // Headless runs keep the recording sound backend: the event log shows what would have played.
     if (!launch.headless) {
         if (auto sound = createSdlSound()) {
@@ -98,7 +79,6 @@ void setUpServices(LaunchOptions& launch) {
     }
     HttpClient::getInstance()->setTransport(createCurlHttp());
     HttpClient::getInstance()->setAllowPlainHttp(launch.allowPlainHttp);
-    setLaunchOptions(launch);
 }
 
 // No worker thread may outlive the program's scenes.

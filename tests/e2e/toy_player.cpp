@@ -59,14 +59,12 @@
 #include "Player.h"
 #include "PlayerError.h"
 #include "SdlWindow.h"
+#include "ServicesStart.h"
 #include "TouchWriter.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
-#include "engine/Random.h"
-#include "engine/Settings.h"
 #include "engine/TextureCache.h"
 
 using namespace eng;
@@ -174,11 +172,7 @@ int main(int argc, char** argv) {
     launch.dataDir = o.dataDir;
     launch.level = o.player.level;
     launch.task = o.player.task;
-    seedRandom(launch.seed);
-    FileUtils::getInstance()->setResourceRoot(launch.resourceDir);
-    FileUtils::getInstance()->setWritablePath(launch.dataDir);
-    Settings::getInstance()->openInFolder(FileUtils::getInstance()->getWritablePath());
-    setLaunchOptions(launch);
+    startProgramServices(launch);
     int status = 0;
     {
         std::unique_ptr<ApplicationDelegate> app = createApplicationDelegate();
