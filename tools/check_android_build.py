@@ -488,7 +488,7 @@ def self_check(root):
     failures = []
     with tempfile.TemporaryDirectory(prefix="check_android_") as tmp:
         copy = os.path.join(tmp, "repo")
-        for d in ("engine", "Classes", "proj.android-studio"):
+        for d in ("engine", "Classes", "proj.android-studio", "third_party"):
             shutil.copytree(os.path.join(root, d), os.path.join(copy, d),
                             ignore=shutil.ignore_patterns("build", ".gradle", ".cxx"))
         res = os.path.join(tmp, "Resources")
