@@ -44,6 +44,8 @@ std::string programUsage() {
            "  --headless            run without a window at a fixed step of 1/60 s\n"
            "  --size WxH            frame size in pixels (default 600x800 windowed, 960x1280 headless)\n"
            "  --small-screen        the platform answers that the screen is small\n"
+           "  --safe-insets L,T,R,B pretend unsafe margins (a cutout, system bars) of that many points\n"
+           "                        at the left, top, right and bottom edges, each 0 to 400\n"
            "  --seed N              seed the random source (0..4294967295) so that a run replays\n"
            "  --data-dir DIR        the writable folder (settings, analytics log)\n"
            "  --resources DIR       the resource root (default: Resources beside the program)\n"
@@ -107,6 +109,25 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
             }
             out.width = static_cast<int>(w);
             out.height = static_cast<int>(h);
+        } else if (a == "--safe-insets") {
+            if (!value(v)) {
+                return false;
+            }
+            float m[4] = {};
+            size_t at = 0;
+            bool ok = true;
+            for (int k = 0; k < 4 && ok; ++k) {
+                size_t comma = k < 3 ? v.find(',', at) : v.size();
+                double d = 0.0;
+                ok = comma != std::string::npos && parseSeconds(v.substr(at, comma - at), d) && d <= 400.0;
+                m[k] = static_cast<float>(d);
+                at = comma + 1;
+            }
+            if (!ok) {
+                error = "--safe-insets wants L,T,R,B in points, each 0 to 400 (e.g. 0,40,0,24), not '" + v + "'";
+                return false;
+            }
+            out.launch.safeInsets = {m[0], m[1], m[2], m[3]};
         } else if (a == "--seed") {
             long long n = 0;
             if (!value(v)) {

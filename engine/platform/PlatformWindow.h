@@ -35,6 +35,7 @@ struct LaunchOptions {
     bool allowPlainHttp = false;  // only when the message host given is plain http:// (tests on loopback)
     std::string level;        // start task 1 of this toy at once when not empty
     int task = 1;             // ... or its task 2 or 4 (development and reviews)
+    Insets safeInsets;        // unsafe margins to pretend, in points (a desktop has none)
 };
 
 // The options of this run (defaults until the program has parsed its command line).

@@ -16,7 +16,8 @@ TEST(ProgramOptions, EveryOptionLands) {
                                      "--resources",  "/tmp/r",     "--message-host", "https://example.test",
                                      "--level",      "dino",       "--touch-script", "t.txt",
                                      "--event-log",  "e.jsonl",    "--screenshot",   "6:b.png",
-                                     "--screenshot", "2.5:a.png",  "--quit-at",      "7"},
+                                     "--screenshot", "2.5:a.png",  "--quit-at",      "7",
+                                     "--safe-insets", "10,40.5,0,24"},
                                     o, error))
         << error;
     EXPECT_TRUE(o.launch.headless);
@@ -36,6 +37,10 @@ TEST(ProgramOptions, EveryOptionLands) {
     EXPECT_EQ(o.screenshots[0].file, "a.png");
     EXPECT_EQ(o.screenshots[1].file, "b.png");
     EXPECT_DOUBLE_EQ(o.quitAt, 7.0);
+    EXPECT_FLOAT_EQ(o.launch.safeInsets.left, 10.f);
+    EXPECT_FLOAT_EQ(o.launch.safeInsets.top, 40.5f);
+    EXPECT_FLOAT_EQ(o.launch.safeInsets.right, 0.f);
+    EXPECT_FLOAT_EQ(o.launch.safeInsets.bottom, 24.f);
 }
 
 TEST(ProgramOptions, SizeDefaultsFollowTheMode) {
@@ -67,6 +72,11 @@ TEST(ProgramOptions, BadValuesNameTheOption) {
         {"--quit-at", "soon"},
         {"--quit-at", "nan"},
         {"--level", "ufo"},
+        {"--safe-insets", "0,40,0"},
+        {"--safe-insets", "0,40,0,24,1"},
+        {"--safe-insets", "0,-40,0,24"},
+        {"--safe-insets", "0,401,0,24"},
+        {"--safe-insets", "0,,0,24"},
         {"--task", "3"},
         {"--message-host", "ftp://x"},
         {"--data-dir", ""},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -137,6 +139,22 @@ TEST_F(Director_, VisibleSizeFollowsTheFixedHeightPolicyForAnyFrame) {
     // A frame of no size is refused.
     director->setFrameSize({0, 0});
     EXPECT_EQ(director->getFrameSize(), Size(1080, 1920));
+}
+
+TEST_F(Director_, SafeAreaIsTheViewLessTheFramesUnsafeMargins) {
+    director->setFrameSize({1080, 1920});  // 1.5 pixels a point
+    EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 720, 1280));
+    // A cutout at the top and a gesture bar at the bottom, in frame pixels (top-left origin).
+    director->setFrameSafeInsets({15, 120, 30, 60});
+    EXPECT_EQ(director->getSafeArea(), Rect(10, 40, 720 - 10 - 20, 1280 - 40 - 80));
+    // Nonsense margins count as none; margins wider than the view leave an empty area, never a negative.
+    director->setFrameSafeInsets({-5, std::nanf(""), 0, 0});
+    EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 720, 1280));
+    director->setFrameSafeInsets({900, 0, 900, 0});
+    EXPECT_EQ(director->getSafeArea().size.width, 0.f);
+    EXPECT_GE(director->getSafeArea().getMinX(), 0.f);
+    director->reset();
+    EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 960, 1280));
 }
 
 TEST_F(Director_, ReplacingWithoutTransitionSwitchesAtTheEndOfTheFrame) {

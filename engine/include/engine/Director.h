@@ -71,6 +71,12 @@ public:
     Size getWinSize() const;
     // Pixels per point.
     float getContentScale() const;
+    // The frame's unsafe margins (display cutout, system bars) in frame pixels of the frame given to
+    // setFrameSize, as a window reports them; negative or not-a-number margins count as 0.
+    void setFrameSafeInsets(const Insets& framePixels);
+    // The visible area less the unsafe margins, in points (y up): where what a child presses belongs.
+    // The whole visible area when the platform reports no margins.
+    Rect getSafeArea() const;
     // A frame pixel (origin top-left, y down, as windows report them) as screen points (y up).
     Vec2 convertFramePixelToPoint(const Vec2& pixel) const;
 
@@ -84,7 +90,7 @@ public:
     bool isAnimating() const;
 
     // Drops every scene, action, timer, touch listener, notification observer and queued touch, and
-    // restores time, frame size (960 x 1280) and design resolution (tests start from a clean director).
+    // restores time, frame size (960 x 1280), no safe insets and design resolution (tests start from a clean director).
     void reset();
 
 private:

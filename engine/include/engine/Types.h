@@ -103,6 +103,11 @@ struct Rect {
 };
 inline constexpr Rect Rect::ZERO{0.f, 0.f, 0.f, 0.f};
 
+// Margins of a rectangle (unsafe edges of a frame, for one): left, top, right, bottom.
+struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct Color3B {
     uint8_t r = 255, g = 255, b = 255;
     constexpr Color3B() = default;

@@ -12,6 +12,10 @@ void applyFrameLayout(const FrameLayout& layout) {
     Director* d = Director::getInstance();
     d->setFrameSize(Size(static_cast<float>(layout.viewportWidth), static_cast<float>(layout.frameHeight)));
     d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
+    // A desktop has no cutout; --safe-insets pretends one, in points at the current scale.
+    const Insets& pts = getLaunchOptions().safeInsets;
+    d->setFrameSafeInsets({pts.left * layout.scale, pts.top * layout.scale, pts.right * layout.scale,
+                           pts.bottom * layout.scale});
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width, int height, Callbacks callbacks) {

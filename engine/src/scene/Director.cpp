@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 #include <vector>
@@ -44,6 +45,7 @@ struct Director::Impl {
     double totalTime = 0.0;
     uint64_t totalFrames = 0;
     Size frameSize = kDefaultFrame;
+    Insets safeInsets;  // frame pixels
     Size designSize = kDefaultDesign;
     ResolutionPolicy policy = ResolutionPolicy::FixedHeight;
     double animationInterval = 1.0 / 60.0;
@@ -267,6 +269,24 @@ Size Director::getWinSize() const {
     return getVisibleSize();
 }
 
+void Director::setFrameSafeInsets(const Insets& framePixels) {
+    auto margin = [](float v) { return v > 0.f && std::isfinite(v) ? v : 0.f; };
+    _impl->safeInsets = {margin(framePixels.left), margin(framePixels.top), margin(framePixels.right),
+                         margin(framePixels.bottom)};
+}
+
+Rect Director::getSafeArea() const {
+    const Insets& in = _impl->safeInsets;
+    const float scale = getContentScale();
+    const Size visible = getVisibleSize();
+    // Margins wider than the view leave an empty area at the middle rather than a negative one.
+    const float left = std::min(in.left / scale, visible.width);
+    const float bottom = std::min(in.bottom / scale, visible.height);
+    const float width = std::max(visible.width - left - in.right / scale, 0.f);
+    const float height = std::max(visible.height - bottom - in.top / scale, 0.f);
+    return {left, bottom, width, height};
+}
+
 Vec2 Director::convertFramePixelToPoint(const Vec2& pixel) const {
     float scale = getContentScale();
     return {pixel.x / scale, (_impl->frameSize.height - pixel.y) / scale};
@@ -321,6 +341,7 @@ void Director::reset() {
     d.animating = true;
     d.animationInterval = 1.0 / 60.0;
     d.frameSize = kDefaultFrame;
+    d.safeInsets = Insets{};
     d.designSize = kDefaultDesign;
     d.policy = ResolutionPolicy::FixedHeight;
 }
