@@ -220,8 +220,9 @@ int runWindowed(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
             return false;
         }
         playScriptUntil(script, now);
-        if (director->isAnimating()) {
-            director->tick(static_cast<float>(step));
+        // A still scene is ticked (its clock and timers go on) but not drawn: the window keeps showing
+        // the last frame and the loop only sleeps until the next one is due.
+        if (director->stepFrame(static_cast<float>(step))) {
             window->drawFrame();
             logFirstFrame();
         }

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "FrameLoopCore.h"
+#include "engine/ActionInterval.h"
+#include "engine/ActionManager.h"
 #include "engine/Director.h"
 #include "engine/InputQueue.h"
+#include "engine/Scene.h"
 
 using namespace eng;
 using namespace eng::android;
@@ -35,9 +38,13 @@ struct FakeSurface : FrameSurface {
 
 // Counts the calls and stops the director in the background, as the game's application object does.
 struct FakeApp : ApplicationDelegate {
+    // The game's first screen keeps moving, so every frame it ticks is drawn.
     bool applicationDidFinishLaunching() override {
         ++launches;
         visibleAtLaunch = Director::getInstance()->getVisibleSize();
+        RefPtr<Scene> scene = Scene::create();
+        scene->runAction(RepeatForever::create(RotateBy::create(1.f, 360.f)));
+        Director::getInstance()->runWithScene(scene);
         return true;
     }
     void applicationDidEnterBackground() override {
@@ -202,3 +209,23 @@ TEST_F(FrameLoopTest, APosterCanWaitUntilItsCommandWasHandled) {
 }
 
 }  // namespace
+
+TEST_F(FrameLoopTest, AStillSceneIsTickedButNotDrawnUntilSomethingMovesOrANewSurfaceComes) {
+    started = true;
+    post(FrameCommand::Kind::Surface, 720, 1280);
+    post(FrameCommand::Kind::Resume);
+    ASSERT_TRUE(turn());
+    Director::getInstance()->getActionManager()->removeAllActions();
+    const int drawn = surface.frames;
+    const uint64_t ticked = Director::getInstance()->getTotalFrames();
+    EXPECT_FALSE(turn());
+    EXPECT_FALSE(turn());
+    EXPECT_EQ(surface.frames, drawn);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), ticked + 2);  // the game's clock goes on
+    post(FrameCommand::Kind::Surface, 720, 1280);
+    EXPECT_TRUE(turn());  // a new surface shows nothing until it is drawn
+    EXPECT_FALSE(turn());
+    Director::getInstance()->getInputQueue()->pushDown(Vec2(10.f, 10.f));
+    EXPECT_TRUE(turn());
+    EXPECT_EQ(surface.frames, drawn + 2);
+}

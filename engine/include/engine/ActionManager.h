@@ -41,6 +41,8 @@ public:
     void resumeTarget(Node* target);
     // Whether the target's actions are paused (false for a target without actions).
     bool isTargetPaused(const Node* target) const;
+    // Whether any action would be stepped by the next update (one of a target that is not paused).
+    bool hasUnpausedActions() const;
     // Steps every unpaused action by dt seconds.
     void update(float dt);
 

@@ -53,6 +53,20 @@ public:
 
     // One whole frame of dt seconds (callable from tests with any fixed dt).
     void tick(float dt);
+    // Whether the next tick would change nothing that shows: no queued touch, no unpaused action, no
+    // per-frame update, no timer due within one animation interval, no function queued for the main
+    // thread, no scene change or transition (true while the loop is stopped). A frame loop asks it
+    // before ticking and, when still, ticks without drawing and may wait for input or the next timer;
+    // the platform redraws on its own after a resize, an exposure or a return from the background.
+    bool isStill() const;
+    // Seconds until the next unpaused timer fires (infinity when none; 0 for every-frame timers).
+    double getTimeToNextTimer() const;
+    // One frame as a platform loop runs it: ticks by dt and says whether the frame must be drawn
+    // (false when the scene was still before the tick and no redraw was asked for since).
+    bool stepFrame(float dt);
+    // The next stepFrame draws whatever happens (a new surface, an exposed window). A new frame size,
+    // a first scene and a restart of the loop ask for it on their own.
+    void requestRedraw();
     // Draws the running scene into the queue.
     void drawScene(RenderQueue& queue);
     // Simulated seconds since start (sum of ticked dts while animating).

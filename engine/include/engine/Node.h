@@ -185,6 +185,8 @@ public:
     void scheduleUpdate() { scheduleUpdateWithPriority(0); }
     void scheduleUpdateWithPriority(int priority);
     void unscheduleUpdate();
+    // Whether the per-frame update is scheduled.
+    bool isUpdateScheduled() const { return _updateScheduled; }
     // The per-frame hook.
     virtual void update(float dt) {}
     // Calls `callback` every `interval` seconds (0: every frame), `repeat` + 1 times

@@ -40,6 +40,12 @@ public:
     // Queues a function to run on the main thread at the start of the next update (thread-safe).
     void performFunctionInMainThread(std::function<void()> fn);
 
+    // Whether an update of `dt` seconds would call nothing: no unpaused per-frame update, no function
+    // queued for the main thread and no unpaused timer due within `dt`.
+    bool isIdleFor(float dt) const;
+    // Seconds until the next unpaused timer fires (0 for an every-frame timer; infinity when none).
+    double getTimeToNextTimer() const;
+
     // Multiplies every dt (1 = real time).
     void setTimeScale(float scale) { _timeScale = scale; }
     float getTimeScale() const { return _timeScale; }

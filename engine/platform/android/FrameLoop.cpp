@@ -171,7 +171,7 @@ struct Loop {
                            : 0.f;
             last = now;
             if (core.canDraw() && !core.frame(dt)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(16));  // stopped: do not spin
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));  // stopped or still: do not spin
             }
         }
     }

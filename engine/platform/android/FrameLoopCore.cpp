@@ -67,6 +67,7 @@ void FrameLoopCore::handle(const FrameCommand& c) {
         case FrameCommand::Kind::Surface:
             relayout(c.width, c.height);
             _hasSurface = _surface.attach(c.window);
+            Director::getInstance()->requestRedraw();  // a new surface shows nothing yet
             break;
         case FrameCommand::Kind::SurfaceGone:
             _surface.detach();
@@ -116,11 +117,10 @@ bool FrameLoopCore::frame(float dt) {
         }
         dt = 0.f;  // the launch's own time is not the game's
     }
-    Director* director = Director::getInstance();
-    if (!director->isAnimating()) {
+    // A still scene is ticked but not drawn: the surface keeps its last frame.
+    if (!Director::getInstance()->stepFrame(dt)) {
         return false;
     }
-    director->tick(dt);
     _hasSurface = _surface.drawAndPresent(_layout);
     return true;
 }

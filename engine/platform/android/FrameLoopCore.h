@@ -58,7 +58,7 @@ public:
     // Whether a frame can be drawn now (a surface, the activity resumed).
     bool canDraw() const { return _hasSurface && !_paused; }
     // Launches the game if it has not yet, then ticks the director by `dt` and draws. False when no
-    // frame was drawn (nothing to draw on, or the director is stopped).
+    // frame was drawn (nothing to draw on, the director is stopped, or the scene was still).
     bool frame(float dt);
     bool isLaunched() const { return _launched; }
 

@@ -113,6 +113,7 @@ bool SdlWindow::processEvents() {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
+                        Director::getInstance()->requestRedraw();  // what was shown may be gone
                         if (_background && !(SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
                             _background = false;
                             if (_callbacks.foreground) {
@@ -184,6 +185,7 @@ void SdlWindow::drawFrame() {
     Director::getInstance()->drawScene(*_renderer);
     _renderer->endFrame();
     SDL_RenderPresent(_sdlRenderer);
+    _presented = true;
 }
 
 bool SdlWindow::saveScreenshot(const std::string& path) {
@@ -193,13 +195,16 @@ bool SdlWindow::saveScreenshot(const std::string& path) {
     _renderer->endFrame();
     bool ok = saveRendererPng(_sdlRenderer, path);
     SDL_RenderPresent(_sdlRenderer);
+    _presented = true;
     return ok;
 }
 
 void SdlWindow::waitForNextFrame(double interval) {
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 now = SDL_GetPerformanceCounter();
-    if (_vsync && !_background) {
+    const bool presented = _presented;
+    _presented = false;
+    if (_vsync && !_background && presented) {
         _nextFrame = now;  // the present already waited
         return;
     }

@@ -34,7 +34,8 @@ public:
     const FrameLayout& getLayout() const override { return _layout; }
     bool processEvents() override;
     void drawFrame() override;
-    // Waits until the next frame is due (vsync when the display runs at the interval, else a sleep).
+    // Waits until the next frame is due (vsync when the display runs at the interval and a frame was
+    // presented since the last wait, else a sleep).
     void waitForNextFrame(double interval);
     // Writes the last drawn frame as PNG.
     bool saveScreenshot(const std::string& path);
@@ -52,6 +53,7 @@ private:
     FrameLayout _layout;
     Callbacks _callbacks;
     bool _vsync = false;
+    bool _presented = false;  // a frame was shown since the last wait
     bool _background = false;
     bool _mouseDown = false;
     SDL_FingerID _finger = 0;

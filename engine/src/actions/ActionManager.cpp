@@ -349,6 +349,15 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return e && e->paused;
 }
 
+bool ActionManager::hasUnpausedActions() const {
+    for (const Element* e : _impl->order) {
+        if (e && !e->paused && Impl::liveCount(*e) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ActionManager::update(float dt) {
     Impl& d = *_impl;
     if (d.updating) {

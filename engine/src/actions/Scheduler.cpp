@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -58,7 +59,7 @@ struct Scheduler::Impl {
     bool updatesHaveDead = false;
     bool targetsMayBeEmpty = false;
 
-    std::mutex queueMutex;
+    mutable std::mutex queueMutex;
     std::vector<std::function<void()>> queued;   // filled by any thread
     std::vector<std::function<void()>> running;  // swapped in on the main thread; keeps its capacity
     bool queueNonEmpty = false;                  // read under the mutex only
@@ -286,6 +287,42 @@ void Scheduler::performFunctionInMainThread(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(_impl->queueMutex);
     _impl->queued.push_back(std::move(fn));
     _impl->queueNonEmpty = true;
+}
+
+double Scheduler::getTimeToNextTimer() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& e : _impl->targets) {
+        if (e->paused) {
+            continue;
+        }
+        for (const auto& t : e->timers) {
+            if (t->dead) {
+                continue;
+            }
+            const double due = t->useDelay ? t->delay : t->interval;
+            next = std::min(next, std::max(0.0, (due - t->elapsed) / std::max(_timeScale, 1e-6f)));
+        }
+    }
+    return next;
+}
+
+bool Scheduler::isIdleFor(float dt) const {
+    const Impl& d = *_impl;
+    {
+        std::lock_guard<std::mutex> lock(d.queueMutex);
+        if (d.queueNonEmpty) {
+            return false;
+        }
+    }
+    const bool updates = std::any_of(d.updates.begin(), d.updates.end(),
+                                     [](const auto& u) { return !u->dead && !u->paused; }) ||
+                         std::any_of(d.addedDuringUpdate.begin(), d.addedDuringUpdate.end(),
+                                     [](const auto& u) { return !u->dead && !u->paused; });
+    if (updates) {
+        return false;
+    }
+    // A little slack: a timer the step reaches within the firing tolerance counts as due.
+    return getTimeToNextTimer() > static_cast<double>(dt) + 1e-4;
 }
 
 void Scheduler::update(float dt) {

@@ -50,6 +50,7 @@ struct Director::Impl {
     ResolutionPolicy policy = ResolutionPolicy::FixedHeight;
     double animationInterval = 1.0 / 60.0;
     bool animating = true;
+    bool redraw = true;  // the next stepFrame draws whether or not the scene is still
     bool touchesBeforeTransition = true;  // the dispatcher's state to restore when a transition ends
 
     TransitionScene* transition() const { return dynamic_cast<TransitionScene*>(running.get()); }
@@ -88,6 +89,7 @@ void Director::runWithScene(RefPtr<Scene> scene) {
     }
     _impl->next = std::move(scene);
     applyPendingScene();
+    _impl->redraw = true;
 }
 
 void Director::replaceScene(RefPtr<Scene> scene) {
@@ -204,6 +206,34 @@ void Director::tick(float dt) {
     ++d.totalFrames;
 }
 
+bool Director::isStill() const {
+    const Impl& d = *_impl;
+    if (!d.animating) {
+        return true;
+    }
+    return d.input->size() == 0 && !d.next && !d.transition() && !d.actionManager->hasUnpausedActions() &&
+           d.scheduler->isIdleFor(static_cast<float>(d.animationInterval));
+}
+
+double Director::getTimeToNextTimer() const {
+    return _impl->scheduler->getTimeToNextTimer();
+}
+
+bool Director::stepFrame(float dt) {
+    Impl& d = *_impl;
+    if (!d.animating) {
+        return false;
+    }
+    const bool draw = d.redraw || !isStill();
+    d.redraw = false;
+    tick(dt);
+    return draw;
+}
+
+void Director::requestRedraw() {
+    _impl->redraw = true;
+}
+
 void Director::drawScene(RenderQueue& queue) {
     if (_impl->running) {
         _impl->running->visit(queue, AffineTransform::IDENTITY, 255, Color3B::WHITE);
@@ -224,6 +254,7 @@ void Director::setFrameSize(const Size& pixels) {
         return;
     }
     _impl->frameSize = pixels;
+    _impl->redraw = true;
 }
 Size Director::getFrameSize() const {
     return _impl->frameSize;
@@ -307,6 +338,7 @@ void Director::stopAnimation() {
 }
 void Director::startAnimation() {
     _impl->animating = true;
+    _impl->redraw = true;
 }
 bool Director::isAnimating() const {
     return _impl->animating;
@@ -339,6 +371,7 @@ void Director::reset() {
     d.totalTime = 0.0;
     d.totalFrames = 0;
     d.animating = true;
+    d.redraw = true;
     d.animationInterval = 1.0 / 60.0;
     d.frameSize = kDefaultFrame;
     d.safeInsets = Insets{};

@@ -120,8 +120,7 @@ bool ParticleSystem::initWithTotalParticles(int totalParticles) {
     _s = Settings();
     _s.totalParticles = totalParticles;
     allocate(totalParticles);
-    resetSystem();
-    scheduleUpdate();  // paused until the system is on the stage
+    resetSystem();  // schedules the update, paused until the system is on the stage
     return true;
 }
 
@@ -166,6 +165,9 @@ void ParticleSystem::resetSystem() {
     _elapsed = 0.f;
     _emitCounter = 0.0;
     _count = 0;
+    if (!isUpdateScheduled()) {
+        scheduleUpdate();  // a finished system stopped stepping; it moves again
+    }
 }
 
 void ParticleSystem::emit(int n, float stepDt, const AffineTransform& world) {
@@ -320,10 +322,13 @@ void ParticleSystem::update(float dt) {
         }
     }
 
-    if (!_active && _count == 0 && _s.autoRemoveOnFinish && getParent()) {
-        RefPtr<Node> keepAlive(this);  // the parent may hold the last reference
+    if (!_active && _count == 0) {
+        // Nothing left to move: a finished system takes no more frames, so a still screen stays still.
         unscheduleUpdate();
-        removeFromParentAndCleanup(true);
+        if (_s.autoRemoveOnFinish && getParent()) {
+            RefPtr<Node> keepAlive(this);  // the parent may hold the last reference
+            removeFromParentAndCleanup(true);
+        }
     }
 }
 
