@@ -1,7 +1,14 @@
 #include "DesktopAnalytics.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "engine/Director.h"
 #include "engine/EventLog.h"
+#include "engine/FileOpen.h"
 #include "engine/Log.h"
 
 using namespace eng;
@@ -28,26 +35,58 @@ double now() {
 DesktopAnalytics::DesktopAnalytics(std::string filePath) : _path(std::move(filePath)) {}
 
 DesktopAnalytics::~DesktopAnalytics() {
-    if (_file) {
-        std::fclose(_file);
+    if (_fd >= 0) {
+        ::close(_fd);
     }
 }
 
+bool DesktopAnalytics::open() {
+    std::string reason;
+    _fd = openPlainFile(_path, FileOpenMode::ReadAppend, reason);
+    if (_fd < 0) {
+        _failed = true;
+        log("analytics: %s: cannot append (%s); events go to the event log only", _path.c_str(), reason.c_str());
+        return false;
+    }
+    // A run that stopped in the middle of a line (a full disk, a kill) left it without its end.
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(_fd, &st) == 0 && st.st_size > 0 && ::pread(_fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
+        log("analytics: %s: its last line is cut short; it is ended before the next one", _path.c_str());
+        _cut = true;
+    }
+    return true;
+}
+
 void DesktopAnalytics::append(const std::string& line) {
-    if (_path.empty() || _failed) {
+    if (_path.empty() || _failed || (_fd < 0 && !open())) {
         return;
     }
-    if (!_file) {
-        _file = std::fopen(_path.c_str(), "ab");
-        if (!_file) {
-            _failed = true;
-            log("analytics: cannot append to %s; events go to the event log only", _path.c_str());
-            return;
+    // One write for the whole line, so a failure leaves at most this line cut.
+    const std::string text = (_cut ? "\n" : "") + line + "\n";
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(_fd, text.data() + done, text.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
         }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        const int error = n < 0 ? errno : ENOSPC;
+        if (_reasons.insert(error).second) {
+            log("analytics: %s: cannot append (%s); events go to the event log only", _path.c_str(),
+                std::strerror(error));
+        }
+        // Only the newline that ended a cut line got in: the file ends whole again; a piece of this
+        // line got in: it ends cut.
+        if (done > 0) {
+            _cut = done > (_cut ? 1u : 0u);
+        }
+        return;
     }
-    std::fputs(line.c_str(), _file);
-    std::fputc('\n', _file);
-    std::fflush(_file);
+    _cut = false;
 }
 
 void DesktopAnalytics::session(const char* op) {

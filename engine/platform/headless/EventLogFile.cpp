@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/EventLog.h"
+#include "engine/FileOpen.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -26,9 +27,10 @@ OpenLog& state() {
 
 bool openEventLogFile(const std::string& path) {
     closeEventLogFile();
-    FILE* f = std::fopen(path.c_str(), "w");
+    std::string reason;
+    FILE* f = openPlainStream(path, FileOpenMode::Truncate, reason);
     if (!f) {
-        log("%s: cannot open the event log for writing", path.c_str());
+        log("%s: cannot open the event log for writing (%s)", path.c_str(), reason.c_str());
         return false;
     }
     OpenLog& s = state();

@@ -2,9 +2,12 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "engine/FileOpen.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -14,9 +17,10 @@ bool writePng(const std::string& path, const uint8_t* rgba, int width, int heigh
         log("%s: nothing to write (%d x %d)", path.c_str(), width, height);
         return false;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::string reason;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(openPlainStream(path, FileOpenMode::Truncate, reason), &std::fclose);
     if (!file) {
-        log("%s: cannot open for writing", path.c_str());
+        log("%s: cannot open for writing (%s)", path.c_str(), reason.c_str());
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -42,6 +46,11 @@ bool writePng(const std::string& path, const uint8_t* rgba, int width, int heigh
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    // A full disk shows only once the buffered rest is written.
+    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+        log("%s: write failed (%s)", path.c_str(), std::strerror(errno));
+        return false;
+    }
     return true;
 }
 

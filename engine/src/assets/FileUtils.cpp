@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "engine/FileOpen.h"
 #include "engine/Log.h"
 #include "engine/PlistReader.h"
 
@@ -174,9 +175,10 @@ std::vector<uint8_t> FileUtils::readWholeFile(const std::string& fullPath) {
         }
         return bytes;
     }
-    FILE* f = std::fopen(fullPath.c_str(), "rb");
+    std::string reason;
+    FILE* f = openPlainStream(fullPath, FileOpenMode::Read, reason);
     if (!f) {
-        log("FileUtils: %s: cannot open (%s)", fullPath.c_str(), std::strerror(errno));
+        log("FileUtils: %s: cannot open (%s)", fullPath.c_str(), reason.c_str());
         return bytes;
     }
     uint8_t buffer[64 * 1024];

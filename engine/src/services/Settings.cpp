@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
+#include "engine/FileOpen.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -181,19 +181,28 @@ bool Settings::open(const std::string& filePath) {
         setAside(_path);
         return false;
     }
-    std::ifstream in(_path, std::ios::binary);
-    if (!in) {
+    std::string reason;
+    std::FILE* in = openPlainStream(_path, FileOpenMode::Read, reason);
+    std::string text;
+    if (in) {
+        char chunk[4096];
+        size_t n = 0;
+        while (text.size() <= size_t(kMaxFileBytes) && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+            text.append(chunk, n);
+        }
+        if (std::ferror(in)) {
+            reason = std::strerror(errno);
+        }
+        std::fclose(in);
+    }
+    if (!reason.empty()) {
         // Set aside like a damaged file: the next write must not replace what could not be read.
-        log("settings: cannot read %s: %s; using defaults", _path.c_str(), std::strerror(errno));
+        log("settings: cannot read %s: %s; using defaults", _path.c_str(), reason.c_str());
         setAside(_path);
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    std::string reason;
-    if (!parse(buffer.str(), _values, reason)) {
+    if (!parse(text, _values, reason)) {
         log("settings: %s is corrupt (%s); using defaults", _path.c_str(), reason.c_str());
-        in.close();
         setAside(_path);
         return false;
     }
@@ -230,7 +239,8 @@ bool Settings::write() const {
     data += formatString("%s%08x\n", kChecksumKey, fnv1a(data.data(), data.size()));
 
     std::string tmp = _path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Without blocking: a FIFO made in its place must not hold the game up.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (fd < 0) {
         log("settings: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
         return false;
