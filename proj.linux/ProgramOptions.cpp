@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace eng {
 
@@ -13,6 +14,14 @@ namespace {
 constexpr const char* kLevels[] = {"balloon", "castle", "airplane", "space",
                                    "train",   "robot",  "dino",     "boat"};
 
+// Times name simulated seconds; a day is far beyond any run, and a larger one would never end.
+constexpr double kMaxSeconds = 86400.0;
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
 bool parseSeconds(const std::string& s, double& out) {
     if (s.empty()) {
         return false;
@@ -20,7 +29,8 @@ bool parseSeconds(const std::string& s, double& out) {
     errno = 0;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out) && out >= 0.0;
+    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out) && out >= 0.0 &&
+           out <= kMaxSeconds;
 }
 
 bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
@@ -147,6 +157,10 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
                 error = a + " wants a path, not an empty string";
                 return false;
             }
+            if ((a == "--touch-script" || a == "--event-log") && isFolder(v)) {
+                error = a + " wants a file, not the folder '" + v + "'";
+                return false;
+            }
             (a == "--data-dir"       ? out.launch.dataDir
              : a == "--resources"    ? out.launch.resourceDir
              : a == "--touch-script" ? out.touchScript
@@ -190,11 +204,15 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
             ScreenshotRequest shot;
             if (colon == std::string::npos || !parseSeconds(v.substr(0, colon), shot.time) ||
                 colon + 1 >= v.size()) {
-                error =
-                    "--screenshot wants T:FILE with T in seconds >= 0 (e.g. 2.5:shot.png), not '" + v + "'";
+                error = "--screenshot wants T:FILE with T in seconds from 0 to 86400 (e.g. 2.5:shot.png), not '" +
+                        v + "'";
                 return false;
             }
             shot.file = v.substr(colon + 1);
+            if (isFolder(shot.file)) {
+                error = "--screenshot wants a file, not the folder '" + shot.file + "'";
+                return false;
+            }
             out.screenshots.push_back(shot);
         } else if (a == "--autoplay") {
             out.autoplay = true;
@@ -214,7 +232,7 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
                 return false;
             }
             if (!parseSeconds(v, out.quitAt)) {
-                error = "--quit-at wants a time in seconds >= 0, not '" + v + "'";
+                error = "--quit-at wants a time in seconds from 0 to 86400 (a day), not '" + v + "'";
                 return false;
             }
         } else {

@@ -253,14 +253,9 @@ int main(int argc, char** argv) {
 
     TouchScriptPlayer script;
     if (!options.touchScript.empty()) {
-        std::ifstream in(options.touchScript, std::ios::binary);
-        if (!in) {
-            return usageError("cannot read the touch script " + options.touchScript);
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
         std::vector<ScriptedTouch> touches;
-        if (!parseTouchScript(text.str(), Director::getInstance()->getAnimationInterval(), touches, error)) {
+        if (!readTouchScriptFile(options.touchScript, Director::getInstance()->getAnimationInterval(), touches,
+                                 error)) {
             return usageError("touch script " + options.touchScript + " " + error);
         }
         script = TouchScriptPlayer(std::move(touches));

@@ -71,6 +71,12 @@ TEST(ProgramOptions, BadValuesNameTheOption) {
         {"--screenshot", "-1:a.png"},
         {"--quit-at", "soon"},
         {"--quit-at", "nan"},
+        {"--quit-at", "1e300"},  // a day at most: a headless run must end
+        {"--quit-at", "86400.5"},
+        {"--screenshot", "1e9:a.png"},
+        {"--touch-script", "/"},  // a folder where a file is wanted
+        {"--event-log", "/tmp"},
+        {"--screenshot", "1:/tmp"},
         {"--level", "ufo"},
         {"--safe-insets", "0,40,0"},
         {"--safe-insets", "0,40,0,24,1"},

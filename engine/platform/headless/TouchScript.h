@@ -4,6 +4,7 @@
 // area). A drag is a down, a move every frame for D seconds along the line, and an up at its end.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,41 @@ struct ScriptedTouch {
 // The phase's name as the script and the event log write it ("down", "move", "up", "cancel").
 const char* scriptedPhaseName(ScriptedPhase phase);
 
+// Caps of a script: a longer file, a longer line or more touches than this (drags expanded) is
+// refused with the line it reached and the reason. A whole game played by a script is far below.
+constexpr size_t kMaxTouchScriptBytes = 64u * 1024u * 1024u;
+constexpr size_t kMaxTouchScriptLine = 4096;
+constexpr size_t kMaxTouches = 4u * 1000u * 1000u;
+// The latest time a script may name, in simulated seconds: a day.
+constexpr double kMaxScriptTime = 86400.0;
+
+// Reads a script a line at a time into `out` (cleared first). After a false from addLine, `error`
+// says "line N: reason" and `out` is empty; finish() puts the touches in time order.
+class TouchScriptReader {
+public:
+    TouchScriptReader(double frameInterval, std::vector<ScriptedTouch>& out);
+    bool addLine(std::string line, std::string& error);
+    void finish();
+
+private:
+    bool fail(const std::string& reason, std::string& error);
+    bool room(size_t touches, std::string& error);
+
+    double _interval;
+    std::vector<ScriptedTouch>& _out;
+    int _line = 0;
+};
+
 // Parses a script; drags are expanded with one move per `frameInterval`. The touches come back in time
 // order (lines with equal times keep their order). On a bad line returns false and sets `error` to
 // "line N: reason".
 bool parseTouchScript(const std::string& text, double frameInterval, std::vector<ScriptedTouch>& out,
                       std::string& error);
+
+// Reads the script file at `path` as a stream, within the caps; a FIFO, a device or a folder is
+// refused. On failure `error` says why ("cannot be read (it is a folder)", "line N: reason").
+bool readTouchScriptFile(const std::string& path, double frameInterval, std::vector<ScriptedTouch>& out,
+                         std::string& error);
 
 // Hands out the scripted touches as simulated time passes.
 class TouchScriptPlayer {
