@@ -33,7 +33,9 @@ void TouchWriter::touch(ScriptedPhase phase, const Vec2& at, const std::string& 
                                                   InputEvent::Type::Up, InputEvent::Type::Cancel};
     if (finger == 0) {
         recordScriptedTouch(parsed[0]);
-        _lines += line;
+        if (_keepScript) {
+            _lines += line;
+        }
     } else {
         // Scripts know one finger only; the log still names the others.
         EventLog::record("touch", {{"phase", std::string(scriptedPhaseName(phase))},

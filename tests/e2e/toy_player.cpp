@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
                 return true;
             },
             step);
-        play::TouchWriter touches(clock);
+        play::TouchWriter touches(clock, true);
         play::Player player(o.player, clock, touches);
         try {
             player.play();

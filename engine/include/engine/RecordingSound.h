@@ -1,9 +1,12 @@
-// The sound backend of headless runs and tests: it makes no sound and keeps every call, with the
-// director's time, so a test can read what was played. Music counts as playing from play to stop;
-// an effect counts as playing until it is stopped (the recorder knows no lengths). A file that
-// cannot be opened is logged with its name and the call is kept with ok = false.
+// The sound backend of headless runs and tests: it makes no sound and keeps the latest calls (the
+// last kWindow), with the director's time, so a test can read what was played while a run of
+// millions of sounds stays in bounded memory. Music counts as playing from play to stop; a looping
+// effect counts as playing until it is stopped; a one-shot effect until it is stopped or, the
+// recorder knowing no lengths, until kVoices newer one-shots took the voices. A file that cannot be
+// opened is logged with its name and the call is kept with ok = false.
 #pragma once
 
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,8 +28,13 @@ public:
         bool ok = true;       // false when the file could not be opened
     };
 
-    // Every call so far, oldest first.
-    const std::vector<Call>& calls() const { return _calls; }
+    // Calls kept at most; older ones are forgotten first.
+    static constexpr size_t kWindow = 20000;
+    // One-shot effects that count as playing at once.
+    static constexpr size_t kVoices = 64;
+
+    // The latest calls (at most kWindow), oldest first.
+    const std::deque<Call>& calls() const { return _calls; }
     // Only the calls of one kind (e.g. "playEffect").
     std::vector<Call> callsOf(const std::string& op) const;
     // Forgets the calls (the playing state stays).
@@ -46,7 +54,7 @@ public:
     bool playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void stopEffect(uint32_t id) override;
     void stopAllEffects() override;
-    bool isEffectPlaying(uint32_t id) const override { return _playing.count(id) != 0; }
+    bool isEffectPlaying(uint32_t id) const override;
     void pauseAll() override;
     void resumeAll() override;
 
@@ -54,8 +62,9 @@ private:
     Call& add(const char* op, const std::string& path = {});
     bool fileOk(const std::string& path) const;
 
-    std::vector<Call> _calls;
-    std::set<uint32_t> _playing;
+    std::deque<Call> _calls;
+    std::set<uint32_t> _playing;        // looping effects
+    std::deque<uint32_t> _oneShots;     // one-shot effects, oldest first
     bool _musicPlaying = false;
     bool _checkFiles = true;
 };

@@ -1,8 +1,10 @@
 #include "engine/RecordingSound.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/Director.h"
+#include "engine/FileOpen.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -25,6 +27,9 @@ RecordingSound::Call& RecordingSound::add(const char* op, const std::string& pat
     if (!path.empty()) {
         c.ok = fileOk(path);
     }
+    if (_calls.size() >= kWindow) {
+        _calls.pop_front();
+    }
     _calls.push_back(std::move(c));
     return _calls.back();
 }
@@ -33,12 +38,12 @@ bool RecordingSound::fileOk(const std::string& path) const {
     if (!_checkFiles) {
         return true;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        log("sound: cannot open %s (no such file or not readable)", path.c_str());
+    // A look, not an open: a FIFO in a sound's place must not hold the run up.
+    std::string reason;
+    if (!isPlainFile(path, reason)) {
+        log("sound: cannot open %s (%s)", path.c_str(), reason.c_str());
         return false;
     }
-    std::fclose(f);
     return true;
 }
 
@@ -69,20 +74,31 @@ bool RecordingSound::playEffect(uint32_t id, const std::string& path, bool loop,
     c.pan = pan;
     c.gain = gain;
     c.id = id;
-    if (c.ok) {
+    if (c.ok && loop) {
         _playing.insert(id);
+    } else if (c.ok) {
+        if (_oneShots.size() >= kVoices) {
+            _oneShots.pop_front();
+        }
+        _oneShots.push_back(id);
     }
     return c.ok;
+}
+
+bool RecordingSound::isEffectPlaying(uint32_t id) const {
+    return _playing.count(id) != 0 || std::find(_oneShots.begin(), _oneShots.end(), id) != _oneShots.end();
 }
 
 void RecordingSound::stopEffect(uint32_t id) {
     add("stopEffect").id = id;
     _playing.erase(id);
+    std::erase(_oneShots, id);
 }
 
 void RecordingSound::stopAllEffects() {
     add("stopAllEffects");
     _playing.clear();
+    _oneShots.clear();
 }
 
 void RecordingSound::pauseAll() { add("pauseAll"); }
