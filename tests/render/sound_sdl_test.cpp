@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -135,6 +136,37 @@ TEST_F(SdlSoundTest, MissingOrBrokenFilesAreLoggedAndSilent) {
     EXPECT_FALSE(player()->isBackgroundMusicPlaying());
     ASSERT_EQ(_logged.size(), 1u);
     EXPECT_NE(_logged[0].find("missing.mp3"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The log names what went wrong: busy voices only when every voice is busy, the mixer's own reason
+// otherwise, and a FIFO in a sound's place is passed over at once instead of waiting for a writer.
+TEST_F(SdlSoundTest, FailuresNameTheirRealReason) {
+    ASSERT_EQ(::mkfifo(tmp("fifo.wav").c_str(), 0644), 0);
+    _logged.clear();
+    EXPECT_FALSE(player()->isEffectPlaying(player()->playEffect(tmp("fifo.wav"))));
+    ASSERT_EQ(_logged.size(), 1u);
+    EXPECT_NE(_logged[0].find("fifo.wav"), std::string::npos) << _logged[0];
+
+    // A sound shorter than one frame of the device loads but cannot be played.
+    writeWav(tmp("tiny.wav"), 8000, 0.f);
+    _logged.clear();
+    EXPECT_FALSE(player()->isEffectPlaying(player()->playEffect(tmp("tiny.wav"))));
+    ASSERT_EQ(_logged.size(), 1u);
+    EXPECT_NE(_logged[0].find("cannot play the effect"), std::string::npos) << _logged[0];
+
+    std::vector<uint32_t> looping;
+    for (int i = 0; i < 64 && (looping.empty() || player()->isEffectPlaying(looping.back())); ++i) {
+        _logged.clear();
+        looping.push_back(player()->playEffect(tmp("tone.wav"), true));
+    }
+    ASSERT_FALSE(player()->isEffectPlaying(looping.back())) << "every voice should be taken";
+    ASSERT_EQ(_logged.size(), 1u);
+    EXPECT_NE(_logged[0].find("no free voice"), std::string::npos) << _logged[0];
+    player()->stopAllEffects();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/FileOpen.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -29,12 +31,13 @@ constexpr int kChannels = 32;
 // Checked before SDL sees the name: a failed open inside SDL leaves an error buffer that is never
 // freed, and the plain reason reads better in the log.
 bool readable(const std::string& path, const char* what) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        log("sound: cannot open the %s %s: %s", what, path.c_str(), std::strerror(errno));
+    std::string reason;
+    const int fd = openPlainFile(path, FileOpenMode::Read, reason);
+    if (fd < 0) {
+        log("sound: cannot open the %s %s: %s", what, path.c_str(), reason.c_str());
         return false;
     }
-    std::fclose(f);
+    ::close(fd);
     return true;
 }
 
@@ -403,9 +406,16 @@ bool SdlSound::playEffect(uint32_t id, const std::string& path, bool loop, float
     if (!c) {
         return false;
     }
+    SDL_ClearError();
     int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
     if (channel < 0) {
-        log("sound: no free voice for %s: %s", path.c_str(), Mix_GetError());
+        // Busy voices are one reason among several (a chunk too short for one frame, a closed device).
+        if (Mix_Playing(-1) >= Mix_AllocateChannels(-1)) {
+            log("sound: no free voice for %s (all %d are playing)", path.c_str(), Mix_AllocateChannels(-1));
+        } else {
+            const char* why = Mix_GetError();
+            log("sound: cannot play the effect %s: %s", path.c_str(), why && why[0] ? why : "SDL_mixer gives no reason");
+        }
         return false;
     }
     // Volume and panning belong to the channel, so set both on every play.
