@@ -317,6 +317,52 @@ TEST(ImageCaps, SizeLimitsAreCheckedBeforeDecoding) {
     }
 }
 
+// A small file whose image data inflates far past what its header's picture needs (a bomb, as a web
+// host could send): refused by both decoders once the stream passes the picture's own size, long
+// before the rest is inflated.
+TEST(ImageCaps, ImageDataInflatingPastThePictureIsRefused) {
+    auto bomb = [](uint8_t bitDepth, uint8_t interlace, bool gamma) {
+        constexpr uint32_t kSide = 256;
+        const size_t raw = size_t(kSide) * (1 + kSide * 4 * (bitDepth / 8));
+        Bytes zeros(raw + (32u << 20), 0);  // 32 MiB past the picture
+        Bytes packed(compressBound(uLong(zeros.size())));
+        uLongf packedSize = packed.size();
+        compress2(packed.data(), &packedSize, zeros.data(), uLong(zeros.size()), 9);
+        packed.resize(packedSize);
+        Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        Bytes ihdr;
+        fixtures::put32be(ihdr, kSide);
+        fixtures::put32be(ihdr, kSide);
+        ihdr.insert(ihdr.end(), {bitDepth, 6, 0, 0, interlace});
+        putChunk(png, "IHDR", ihdr);
+        if (gamma) {
+            putChunk(png, "gAMA", {0, 0, 0xB1, 0x8F});
+        }
+        putChunk(png, "IDAT", packed);
+        putChunk(png, "IEND", {});
+        return png;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"8-bit RGBA (the engine's own decoder where it has one)", bomb(8, 0, false)},
+        {"8-bit RGBA with gAMA (libpng)", bomb(8, 0, true)},
+        {"16-bit RGBA (libpng)", bomb(16, 0, false)},
+        {"interlaced 8-bit RGBA (libpng)", bomb(8, 1, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.file.size(), 64u * 1024u);
+        fixtures::LogCatcher logs;
+        Image image;
+        EXPECT_FALSE(image.initWithImageData(c.file.data(), c.file.size(), "bomb.png"));
+        EXPECT_FALSE(image.isValid());
+        EXPECT_TRUE(logs.has({"bomb.png", "inflate"})) << logs.all();
+    }
+}
+
 TEST(ImageCorrupt, BadDataIsLoggedAndRefused) {
     Bytes good = fixtures::pvr3(2, 2, "rgba", {8, 8, 8, 8}, Bytes(16, 7), false);
     Bytes png = readFixture("rgba.png");

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/FileOpen.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -158,6 +159,83 @@ ChannelLayout makeLayout(const char* names, std::initializer_list<unsigned> bits
         ++l.count;
     }
     return l;
+}
+
+// The bytes a PNG's image data inflates to when it is what its header says: the filtered rows of
+// every pass. 0 for a header that makes no sense (libpng then says what is wrong).
+uint64_t rawPNGBytes(uint32_t width, uint32_t height, unsigned bitDepth, unsigned colourType, bool interlaced) {
+    static constexpr unsigned kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    if (colourType > 6 || kChannels[colourType] == 0 || bitDepth == 0 || bitDepth > 16) {
+        return 0;
+    }
+    const uint64_t bitsPerPixel = uint64_t(kChannels[colourType]) * bitDepth;
+    auto passBytes = [&](uint64_t w, uint64_t h) { return w == 0 || h == 0 ? 0 : h * ((w * bitsPerPixel + 7) / 8 + 1); };
+    if (!interlaced) {
+        return passBytes(width, height);
+    }
+    static constexpr unsigned kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& p : kPasses) {
+        const uint64_t w = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+        const uint64_t h = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+        total += passBytes(w, h);
+    }
+    return total;
+}
+
+// Whether the PNG's image data inflates to no more than its header's picture needs. libpng inflates
+// whatever follows the last row too (a small file may hold gigabytes of it), so this runs first,
+// stopping as soon as the stream passes the picture's own size.
+bool inflatesWithinPicture(const uint8_t* data, size_t size, const std::string& sourceName) {
+    uint64_t cap = 0;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    bool started = false;
+    bool within = true;
+    uint8_t scratch[64 * 1024];
+    for (size_t at = 8; within && size - at >= 12;) {
+        const uint32_t length = readBE32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > size - at - 12) {
+            break;  // damage libpng reports
+        }
+        const uint8_t* body = type + 4;
+        at += size_t(length) + 12;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length == 13 && !started) {
+            cap = rawPNGBytes(readBE32(body), readBE32(body + 4), body[8], body[9], body[12] != 0);
+            if (cap == 0 || inflateInit(&z) != Z_OK) {
+                return true;
+            }
+            started = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0 && started) {
+            z.next_in = const_cast<Bytef*>(body);
+            z.avail_in = length;
+            while (z.avail_in > 0) {
+                z.next_out = scratch;
+                z.avail_out = sizeof scratch;
+                const int rc = inflate(&z, Z_NO_FLUSH);
+                if (z.total_out > cap) {
+                    log("Image: %s: bad PNG (its image data inflates to more than the %llu bytes of a %u x %u "
+                        "picture)",
+                        sourceName.c_str(), static_cast<unsigned long long>(cap), readBE32(data + 16),
+                        readBE32(data + 20));
+                    within = false;
+                    break;
+                }
+                if (rc != Z_OK) {
+                    at = size;  // the end of the stream, or damage libpng reports
+                    break;
+                }
+            }
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+    }
+    if (started) {
+        inflateEnd(&z);
+    }
+    return within;
 }
 
 #if defined(GAME_HAVE_LIBDEFLATE)
@@ -476,6 +554,9 @@ bool Image::decodePNG(const uint8_t* data, size_t size, const std::string& sourc
             break;
     }
 #endif
+    if (!inflatesWithinPicture(data, size, sourceName)) {
+        return false;
+    }
     // The simplified libpng interface reports errors through its own jump buffer, so no longjmp
     // crosses our frames.
     png_image image;
@@ -753,9 +834,10 @@ bool Image::saveToPNG(const std::string& fullPath) const {
     if (bytes.empty()) {
         return false;
     }
-    FILE* f = std::fopen(fullPath.c_str(), "wb");
+    std::string reason;
+    FILE* f = openPlainStream(fullPath, FileOpenMode::Truncate, reason);
     if (!f) {
-        log("Image: %s: cannot open for writing", fullPath.c_str());
+        log("Image: %s: cannot open for writing (%s)", fullPath.c_str(), reason.c_str());
         return false;
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
