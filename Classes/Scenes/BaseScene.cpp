@@ -2,6 +2,7 @@
 
 #include "Nodes/Conveyor.h"
 #include "Utils/AudioEngine.h"
+#include "Utils/ScreenLayout.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
@@ -78,6 +79,8 @@ Sprite* BaseScene::addWorkshop(Conveyor** conveyor) {
     }
     const Size screen = getContentSize();
     background->setPosition(screen.width / 2, screen.height / 2);
+    // Tall phones see more of the wall above and of the belt's base below.
+    ScreenLayout::extendScenery(background.get(), "background_top.png", "background_bottom.png");
     addChild(background);
     RefPtr<Conveyor> belt = Conveyor::create(1);
     if (belt) {
@@ -100,8 +103,8 @@ Menu* BaseScene::addBackButton(std::function<void()> onPress, int z, MenuItem** 
     RefPtr<MenuItemSprite> button =
         MenuItemSprite::create(normal, pressed, [onPress = std::move(onPress)](Ref*) { onPress(); });
     button->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
-    button->setPosition(normal->getContentSize().width * 0.75f,
-                        Director::getInstance()->getWinSize().height * 0.95f);
+    // Near the top-left corner of the safe area on every shape (64 points down: 0.95 of 1280).
+    button->setPosition(ScreenLayout::topLeft(normal->getContentSize().width * 0.75f, kBackButtonFromTop));
     if (item) {
         *item = button.get();
     }

@@ -17,6 +17,8 @@ class Conveyor;
 class BaseScene : public eng::Layer {
 public:
     static constexpr int kFixedTouchPriority = 10;
+    // The back button's centre below the safe area's top edge, in points.
+    static constexpr float kBackButtonFromTop = 64.f;
 
     ~BaseScene() override;
 

@@ -6,6 +6,7 @@
 #include "Nodes/SoundMenu.h"
 #include "Scenes/Selector.h"
 #include "Utils/AudioEngine.h"
+#include "Utils/ScreenLayout.h"
 #include "Utils/Utils.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
@@ -149,7 +150,9 @@ void Home::addBackgrounds() {
     const float w = win.width;
     const float h = win.height;
     _lowerBackground = addSprite(this, "bg1.png", 0, Vec2(w / 2, h / 2));
-    _upperBackground = addSprite(this, "bg2.png", 0, Vec2(w / 2, 1.5f * h));
+    // The upper sky sits right on the lower one (1.5 h at 1280 high); on tall phones more sky above.
+    _upperBackground = addSprite(this, "bg2.png", 0, Vec2(w / 2, h / 2 + Utils::designResolution.height));
+    ScreenLayout::extendScenery(_upperBackground, "bg3.png", "");
     _village = addSprite(this, "village.png", 0, Vec2(w / 2, 0.f));
     _village->setPositionY(_village->getContentSize().height / 2);
 
@@ -286,8 +289,10 @@ void Home::addSoundMenu() {
     const Size size = menu->getContentSize();
     float x = (Utils::isSmallScreen ? 0.83f : 0.88f) * win.width;
     // On a narrow screen that does not call itself small the row would reach past the right edge.
-    x = std::min(x, win.width - size.width / 2);
-    menu->setPosition(x, win.height + 0.66f * size.height);
+    // The screen ends up showing the layer's upper half: its safe bottom-right corner is the menu's.
+    const Rect safe = ScreenLayout::safeArea();
+    x = std::min(x, safe.getMaxX() - size.width / 2);
+    menu->setPosition(x, win.height + safe.getMinY() + 0.66f * size.height);
     _soundMenu = menu.get();
     addChild(menu, 10);
     _soundMenu->fadeIn(0.5f);

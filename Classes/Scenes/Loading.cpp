@@ -6,6 +6,7 @@
 #include "Utils/Defaults.h"
 #include "Utils/ImageDownloadHelper.h"
 #include "Utils/PlatformUtils.h"
+#include "Utils/ScreenLayout.h"
 #include "Utils/Utils.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -175,6 +176,7 @@ void Loading::addBackground() {
     const Vec2 origin = Director::getInstance()->getVisibleOrigin();
     const Size visible = Director::getInstance()->getVisibleSize();
     background->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    ScreenLayout::extendScenery(background.get(), "logo_bg_top.png", "logo_bg_bottom.png");
     _background = background.get();
     addChild(background, 0);
 }

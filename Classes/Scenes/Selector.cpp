@@ -3,6 +3,7 @@
 #include "Scenes/GameAScene.h"
 #include "Scenes/Home.h"
 #include "Utils/AudioEngine.h"
+#include "Utils/ScreenLayout.h"
 #include "Utils/Utils.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
@@ -120,21 +121,24 @@ void Selector::addBackgrounds() {
         background->setContentSize(Utils::designResolution);
     }
     background->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    ScreenLayout::extendScenery(background.get(), "background_top.png", "background_bottom.png");
     _background = background.get();
     addChild(background);
     const Size bg = _background->getContentSize();
+    // What waits out of view below the design box must also wait below a tall view's bottom.
+    const float below = ScreenLayout::beyondDesignBox();
 
     if (RefPtr<Conveyor> conveyor = Conveyor::create(1)) {
         // One conveyor height below its place on the task screens: out of view until a toy is chosen.
         const float c = conveyor->getContentSize().height;
-        conveyor->setPosition(0.5f * bg.width, c * kConveyorRelativeYPosition - c);
+        conveyor->setPosition(0.5f * bg.width, c * kConveyorRelativeYPosition - c - below);
         _conveyor = conveyor.get();
         _background->addChild(conveyor);
     }
 
     RefPtr<Sprite> handle = Utils::frameSprite("handle.png");
     handle->setPosition(0.5739583333333333f * bg.width,
-                        0.026171875f * bg.height - handle->getContentSize().height);
+                        0.026171875f * bg.height - handle->getContentSize().height - below);
     _handle = handle.get();
     _background->addChild(handle);
     Utils::setAnchor(_handle, Vec2(0.5f, 0.f));
@@ -148,8 +152,7 @@ void Selector::addBackButton() {
     item->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
     _backButton = item.get();
     RefPtr<Menu> menu = Menu::createWithItem(item);
-    const Size win = Director::getInstance()->getWinSize();
-    menu->setPosition(_background->convertToNodeSpace(Vec2(0.75f * normalWidth, 0.95f * win.height)));
+    menu->setPosition(ScreenLayout::topLeft(0.75f * normalWidth, BaseScene::kBackButtonFromTop, _background));
     _backMenu = menu.get();
     // Above the sign board (z 2), which on a phone's width reaches over the button's corner.
     _background->addChild(menu, 3);

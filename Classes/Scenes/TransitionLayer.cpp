@@ -3,6 +3,7 @@
 #include "Nodes/CharacterSprite.h"
 #include "Scenes/Selector.h"
 #include "Utils/AudioEngine.h"
+#include "Utils/ScreenLayout.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
@@ -30,6 +31,9 @@ void TransitionLayer::addContent() {
     // A missing frame is logged by the frame cache; the celebration goes on without that picture.
     if (RefPtr<Sprite> background = Sprite::createWithSpriteFrameName("end_background.png")) {
         background->setPosition(win.width / 2, win.height / 2);
+        // The sky goes on above the box on tall phones, and fades in with it.
+        ScreenLayout::extendScenery(background.get(), "end_sky.png", "");
+        background->setCascadeOpacityEnabled(true);
         background->setOpacity(0);
         _background = background.get();
         addChild(background, 0);

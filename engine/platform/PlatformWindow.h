@@ -58,7 +58,8 @@ struct FrameLayout {
 };
 
 // Lays a design picture of `designWidth` x `designHeight` points into a frame with the fixed-height
-// policy: scale = frame height / design height; at most `designWidth` points wide, centred.
+// policy: scale = frame height / design height; at most `designWidth` points wide, centred. Narrower
+// than 9:16 the view keeps the 9:16 width and grows taller (scale = frame width / that width).
 FrameLayout computeFrameLayout(int frameWidth, int frameHeight, float designWidth = 960.f,
                                float designHeight = 1280.f);
 

@@ -1,15 +1,22 @@
 cmake_policy(VERSION 3.22)
-# One contact sheet of every screen the autoplay passes through at 720x1280: a first run writes the
+# One contact sheet of every screen the autoplay passes through at one frame size: a first run writes the
 # event log, whose scene lines give the moments; a second run with the same seed takes a screenshot
 # at each (a moment after the screen's arrival, once it shows what it is about), and the pictures go
 # onto one labelled sheet, ${OUT}/autoplay-contact-sheet.png.
-#   -DPROGRAM= -DRESOURCES= -DPYTHON= -DSCRIPT= -DOUT= [-DSEED=1]
+#   -DPROGRAM= -DRESOURCES= -DPYTHON= -DSCRIPT= -DOUT= [-DSEED=1] [-DSIZE=720x1280] [-DINSETS=L,T,R,B]
 if(NOT DEFINED SEED)
   set(SEED 1)
 endif()
+if(NOT DEFINED SIZE)
+  set(SIZE 720x1280)
+endif()
+set(insets)
+if(DEFINED INSETS)
+  set(insets --safe-insets ${INSETS})
+endif()
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/data1 ${OUT}/data2 ${OUT}/shots)
-set(run ${PROGRAM} --headless --seed ${SEED} --size 720x1280 --autoplay --resources ${RESOURCES})
+set(run ${PROGRAM} --headless --seed ${SEED} --size ${SIZE} ${insets} --autoplay --resources ${RESOURCES})
 execute_process(COMMAND ${run} --data-dir ${OUT}/data1 --event-log ${OUT}/events.jsonl
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT status EQUAL 0)

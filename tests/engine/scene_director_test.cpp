@@ -120,9 +120,14 @@ TEST_F(Director_, VisibleSizeFollowsTheFixedHeightPolicyForAnyFrame) {
         {{768, 1024}, {960, 1280}},  // 3:4 tablet, scale 0.8 must not round up to 961
         {{1536, 2048}, {960, 1280}},
         {{600, 800}, {960, 1280}},     // the desktop window
-        {{1080, 2400}, {576, 1280}},   // 9:20 phone
         {{1000, 1000}, {1280, 1280}},  // wider than tall
         {{601, 800}, {962, 1280}},     // 961.6 rounds up
+        // Narrower than 9:16: the view stays 720 wide and grows taller.
+        {{1080, 2400}, {720, 1600}},  // 9:20 phone
+        {{1080, 2340}, {720, 1560}},  // 9:19.5
+        {{1440, 3200}, {720, 1600}},
+        {{720, 1600}, {720, 1600}},
+        {{1079, 1920}, {720, 1282}},  // a pixel short of 9:16 rounds up, never below 1280
     };
     for (const Case& c : cases) {
         director->setFrameSize(c.frame);
@@ -130,7 +135,7 @@ TEST_F(Director_, VisibleSizeFollowsTheFixedHeightPolicyForAnyFrame) {
         EXPECT_EQ(director->getVisibleSize(), c.visible);
         EXPECT_EQ(director->getWinSize(), c.visible);
         EXPECT_EQ(director->getVisibleOrigin(), Vec2::ZERO);
-        EXPECT_FLOAT_EQ(director->getContentScale(), c.frame.height / 1280.f);
+        EXPECT_NEAR(director->getContentScale(), c.frame.height / float(c.visible.height), 0.002f);
     }
     // A frame pixel at the bottom-left corner is point (0, 0); the top-right one is (visible w, h).
     director->setFrameSize({1080, 1920});

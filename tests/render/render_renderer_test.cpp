@@ -42,21 +42,26 @@ TEST(RenderRenderer, FrameLayoutFollowsTheFixedHeight) {
         int w, h;
         int viewportX, viewportWidth;
         float visibleWidth;
+        float visibleHeight = 1280;
     } cases[] = {
-        {600, 800, 0, 600, 960},    {720, 1280, 0, 720, 720}, {1536, 2048, 0, 1536, 960},
-        {1200, 1200, 150, 900, 960}, {1920, 1080, 555, 810, 960}, {450, 800, 0, 450, 720},
+        {600, 800, 0, 600, 960},     {720, 1280, 0, 720, 720},        {1536, 2048, 0, 1536, 960},
+        {1200, 1200, 150, 900, 960}, {1920, 1080, 555, 810, 960},     {450, 800, 0, 450, 720},
+        // Narrower than 9:16: 720 points wide, taller, no bars.
+        {1080, 2400, 0, 1080, 720, 1600}, {1080, 2340, 0, 1080, 720, 1560}, {720, 1600, 0, 720, 720, 1600},
     };
     for (const Case& k : cases) {
         FrameLayout l = computeFrameLayout(k.w, k.h);
         EXPECT_EQ(l.viewportX, k.viewportX) << k.w << "x" << k.h;
         EXPECT_EQ(l.viewportWidth, k.viewportWidth) << k.w << "x" << k.h;
         EXPECT_FLOAT_EQ(l.visibleSize.width, k.visibleWidth) << k.w << "x" << k.h;
-        EXPECT_FLOAT_EQ(l.visibleSize.height, 1280) << k.w << "x" << k.h;
+        EXPECT_FLOAT_EQ(l.visibleSize.height, k.visibleHeight) << k.w << "x" << k.h;
     }
     // Window positions come back as points of the visible area, y up.
     FrameLayout wide = computeFrameLayout(1200, 1200);
     EXPECT_TRUE(frameToPoints(wide, 150, 1200).fuzzyEquals({0, 0}, 1e-3f));
     EXPECT_TRUE(frameToPoints(wide, 600, 600).fuzzyEquals({480, 640}, 1e-3f));
+    FrameLayout tall = computeFrameLayout(1080, 2400);
+    EXPECT_TRUE(frameToPoints(tall, 1080, 0).fuzzyEquals({720, 1600}, 1e-3f));
 }
 
 TEST(RenderRenderer, TextureRowsRunTopToBottom) {

@@ -84,6 +84,50 @@ def background():
     return s
 
 
+# How far the screens' scenery reaches past the design box, above and below, for frames narrower
+# than 9:16 (a 720-point-wide view up to 1760 high shows 240 more points at each end).
+BEYOND = 240
+
+
+def _planks(s, top, height, nails):
+    """The wall's vertical planks, the same columns and colours as the workshop's, over a band."""
+    for i in range(9):
+        x = i * 120
+        s.add('<rect x="%d" y="%d" width="120" height="%d" fill="%s"/>' % (x, top, height, tint(WOOD, 0.1) if i % 2 else WOOD))
+        s.add('<rect x="%d" y="%d" width="6" height="%d" fill="%s"/>' % (x + 114, top, height, shade(WOOD, 0.2)))
+        for y in nails(i):
+            s.add('<circle cx="%d" cy="%d" r="5" fill="%s"/>' % (x + 20, y, shade(WOOD, 0.25)))
+            s.add('<circle cx="%d" cy="%d" r="5" fill="%s"/>' % (x + 98, y, shade(WOOD, 0.25)))
+
+
+def wall_above():
+    """The workshop wall continued upwards: the same planks, a roof beam far up."""
+    s = Svg(W, BEYOND)
+    _planks(s, 0, BEYOND, lambda i: (150 - (i % 3) * 40,))
+    s.blob(rrect(-20, 0, W + 40, 44, 0), WOOD_DARK, tint(WOOD_DARK, 0.3), shade(WOOD_DARK, 0.3), hi_off=(0, 8),
+           sh_off=(0, 8))
+    for i in range(8):
+        s.blob(circle(i * 130 + 65, 22, 7), shade(WOOD_DARK, 0.3), None, None, sw=3)
+    return s
+
+
+def belt_base():
+    """Below the workshop: the belt machine's red base continued down to a plank floor."""
+    s = Svg(W, BEYOND)
+    s.add('<rect x="0" y="0" width="%d" height="150" fill="%s"/>' % (W, shade(RED, 0.2)))
+    for i in range(-1, 17):
+        x = i * 60 + 30
+        s.shape(rrect(x - 14, -40, 28, 150, 14), shade(RED, 0.32), stroke=None)
+    s.add('<rect x="0" y="150" width="%d" height="22" fill="%s"/>' % (W, shade(RED, 0.4)))
+    s.line([(-10, 150), (W + 10, 150)], sw=5)
+    s.add('<rect x="0" y="172" width="%d" height="%d" fill="%s"/>' % (W, BEYOND - 172, WOOD_DARK))
+    for i in range(9):
+        s.add('<rect x="%d" y="172" width="6" height="%d" fill="%s"/>' % (i * 120 + 54, BEYOND - 172,
+                                                                            shade(WOOD_DARK, 0.2)))
+    s.line([(-10, 172), (W + 10, 172)], sw=5)
+    return s
+
+
 def conveyor_belt():
     """One belt length; it is drawn twice side by side and slides, so it tiles seamlessly."""
     s = Svg(W, CONVEYOR_H)
@@ -398,6 +442,15 @@ def end_background():
         [(0, shade(NIGHT, 0.3)), (0.55, NIGHT), (1, DUSK)])))
     for i, (x, y) in enumerate(((120, 620), (300, 780), (520, 700), (760, 640), (880, 860), (60, 900),
                                 (420, 940), (660, 900), (230, 1010), (840, 1040))):
+        s.shape(circle(x, y, 3 + i % 3), tint(LIGHT, 0.3), stroke=None, extra='opacity="0.8"')
+    return s
+
+
+def end_sky_above():
+    """The night sky continued over the celebration: its top colour, a few far stars."""
+    s = Svg(W, BEYOND)
+    s.add('<rect width="%d" height="%d" fill="%s"/>' % (W, BEYOND, shade(NIGHT, 0.3)))
+    for i, (x, y) in enumerate(((90, 60), (260, 170), (430, 90), (610, 190), (780, 70), (900, 160), (520, 30))):
         s.shape(circle(x, y, 3 + i % 3), tint(LIGHT, 0.3), stroke=None, extra='opacity="0.8"')
     return s
 

@@ -32,7 +32,8 @@ def sheets():
     c = common
     return {
         "Common0": {
-            "background": c.background, "conveyor_belt": c.conveyor_belt, "cog": c.cog,
+            "background": c.background, "background_top": c.wall_above, "background_bottom": c.belt_base,
+            "conveyor_belt": c.conveyor_belt, "cog": c.cog,
             "back1": lambda: c.back_button(False), "back2": lambda: c.back_button(True),
             "hand": c.hand, "arrow": c.arrow,
             "robot_arm_top": lambda: c.arm_bar(c.ARM_H_LEN, False),
@@ -51,7 +52,8 @@ def sheets():
             "santa_holding_gift_hat": c.holding_gift_hat,
         },
         "Common2": {
-            "end_background": c.end_background, "end_village": c.end_village, "end_stars": c.end_stars,
+            "end_background": c.end_background, "end_sky": c.end_sky_above, "end_village": c.end_village,
+            "end_stars": c.end_stars,
         },
         "Common3": dict({
             "santa_on_a_sled": c.sled, "elf_base": c.elf_base, "reindeer_base": c.deer_base,

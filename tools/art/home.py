@@ -60,6 +60,17 @@ def bg_upper():
     return s
 
 
+def bg_top():
+    """The sky above the upper sky: its night colour, more stars (tall phones see it)."""
+    s = Svg(W, H // 2)
+    s.add('<rect width="%d" height="%d" fill="%s"/>' % (W, H // 2, NIGHT))
+    for i in range(12):
+        x = (i * 331 + 157) % 940 + 10
+        y = (i * 173 + 41) % 600 + 20
+        s.shape(circle(x, y, 3 + i % 3), tint(LIGHT, 0.4), stroke=None, extra='opacity="0.75"')
+    return s
+
+
 def village():
     s = Svg(W, 760)
     s.blob(smooth([(-40, 760), (-40, 300), (240, 240), (520, 300), (800, 220), (1000, 280), (1000, 760)],
@@ -341,7 +352,7 @@ def ornament_ball(n):
 
 
 def bg_sheet():
-    return {"bg1": bg_lower, "bg2": bg_upper}
+    return {"bg1": bg_lower, "bg2": bg_upper, "bg3": bg_top}
 
 
 def home_sheet():

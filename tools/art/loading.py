@@ -16,6 +16,17 @@ def logo_bg():
     return s
 
 
+def logo_bg_beyond(top):
+    """The snowy paper continued above (its top colour) or below (its bottom colour)."""
+    s = Svg(960, 240)
+    s.add('<rect width="960" height="240" fill="%s"/>' % (SNOW if top else SNOW_SHADE))
+    for i in range(5):
+        x = (i * 373 + (90 if top else 250)) % 960
+        y = (i * 587 + 40) % 200 + 20
+        s.shape(circle(x, y, 6 + (i % 4) * 3), tint(SNOW_SHADE, 0.2 if i % 2 else 0.5), stroke=None)
+    return s
+
+
 def logo(blink):
     """A smiling golden cog with a red bow: the studio's mascot. The second frame blinks."""
     s = Svg(460, 460)
@@ -51,7 +62,8 @@ def logo_text():
 
 
 def loading_sheet():
-    return {"logo_bg": logo_bg}
+    return {"logo_bg": logo_bg, "logo_bg_top": lambda: logo_bg_beyond(True),
+            "logo_bg_bottom": lambda: logo_bg_beyond(False)}
 
 
 def logo_sheet():

@@ -28,21 +28,21 @@ TOYS = ["balloon", "castle", "airplane", "space", "train", "robot", "dino", "boa
 
 # What the game looks up, sheet by sheet (the frame list is what the screens ask for by name).
 REQUIRED = {
-    "Loading": ["logo_bg"],
+    "Loading": ["logo_bg", "logo_bg_top", "logo_bg_bottom"],
     "Logo": ["logo1", "logo2", "logo_text"],
-    "HomeScreenBg0": ["bg1", "bg2"],
+    "HomeScreenBg0": ["bg1", "bg2", "bg3"],
     "HomeScreen0": ["village", "cloud", "factory_building_1", "factory_part", "factory_wheel", "candycane_1",
                     "candycane_2", "factory_cog_1", "factory_cog_2", "factory_chimneys", "santa_body", "santa_head_1",
                     "santa_head_2", "santa_head_3", "santa_head_4", "santa_hat", "santa_eyes", "santa_blink",
                     "santa_eyebrows", "headline", "headline_cog_1", "headline_cog_2", "button_1", "button_2",
                     "music_on", "music_off", "effects_on", "effects_off", "home_star", "ornament1_1", "ornament1_2",
                     "ornament2_1", "ornament2_2"],
-    "Common0": ["background", "back1", "back2", "conveyor_belt", "cog", "hand", "arrow", "robot_arm_top",
-                "robot_arm_bottom", "robot_arm_top_vert", "robot_arm_top_vert_long", "robot_arm_bottom_vert"],
+    "Common0": ["background", "background_top", "background_bottom", "back1", "back2", "conveyor_belt", "cog",
+                "hand", "arrow", "robot_arm_top", "robot_arm_bottom", "robot_arm_top_vert", "robot_arm_top_vert_long", "robot_arm_bottom_vert"],
     "Common1": ["santa_builder", "santa_builder-arm1", "santa_builder-arm2", "santa_builder-eyes",
                 "santa_builder-blink", "santa_builder-hat", "plain_box_back", "plain_box_front", "plain_box_cover",
                 "santa_holding_gift", "santa_holding_gift_eyes", "santa_holding_gift_blink", "santa_holding_gift_hat"],
-    "Common2": ["end_background", "end_village", "end_stars"],
+    "Common2": ["end_background", "end_village", "end_stars", "end_sky"],
     "Common3": ["santa_on_a_sled", "elf_base", "elf_eyes", "elf_blink", "reindeer_base", "reindeer_eyes",
                 "reindeer_blink", "balloon_1", "balloon_2", "balloon_3", "balloon_4", "balloon_boom1", "balloon_boom2",
                 "balloon_boom3"],
@@ -57,6 +57,8 @@ IMAGES = ["fire", "bubble", "home_star"] + ["opening_snowflex%d" % n for n in (2
 # strings that run on beyond the screen, and figures whose lower part stays hidden.
 EDGES = {
     "background": "tblr", "bg1": "tblr", "bg2": "tblr", "logo_bg": "tblr", "end_background": "tblr",
+    "background_top": "tblr", "background_bottom": "tblr", "bg3": "tblr", "logo_bg_top": "tblr",
+    "logo_bg_bottom": "tblr", "end_sky": "tblr",
     "conveyor_belt": "blr", "end_village": "blr", "village": "blr", "red_rope": "lr", "fire": "tblr",
     "robot_arm_top": "r", "robot_arm_top_vert": "t", "robot_arm_top_vert_long": "t",
     "santa_builder": "b", "santa_holding_gift": "b", "selector_santa": "b", "selector_santa_arm": "tl",

@@ -4,7 +4,11 @@
 // event log gets a "scene" event named after it (its name if set, else the class of its child with
 // tag 100, else its own class).
 // Screen adaptation: design resolution with the fixed-height policy (scale = frame height / design
-// height, visible width = ceil(frame width / scale), visible origin (0, 0), window size = visible size).
+// height, visible width = ceil(frame width / scale), visible origin (0, 0), window size = visible size)
+// from 3:4 down to 9:16 (a 960 x 1280 design shows 960..720 by 1280 points; the platform draws wider
+// frames pillarboxed). A frame narrower than 9:16 keeps the 9:16 width (720 points) and shows more
+// height: scale = frame width / 720, visible height = ceil(frame height / scale). Screens centre the
+// design box in the view and fill the extra height with their own scenery.
 #pragma once
 
 #include <memory>
@@ -79,7 +83,7 @@ public:
     Size getFrameSize() const;
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const;
-    // Visible area in points (the window size under the fixed-height policy).
+    // Visible area in points (the window size), as the adaptation above says.
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     Size getWinSize() const;

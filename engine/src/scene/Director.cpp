@@ -23,6 +23,8 @@ namespace eng {
 namespace {
 constexpr Size kDefaultFrame{960.f, 1280.f};
 constexpr Size kDefaultDesign{960.f, 1280.f};
+// The narrowest view, width over height: a 9:16 phone's.
+constexpr float kNarrowestAspect = 9.f / 16.f;
 
 std::string demangledClassName(const Node& node) {
     const char* raw = typeid(node).name();
@@ -278,7 +280,9 @@ float Director::getContentScale() const {
     if (d.policy == ResolutionPolicy::FixedWidth) {
         return d.frameSize.width / d.designSize.width;
     }
-    return d.frameSize.height / d.designSize.height;
+    // Fixed height down to 9:16; a narrower frame keeps the 9:16 width and shows more height.
+    return std::min(d.frameSize.height / d.designSize.height,
+                    d.frameSize.width / (d.designSize.height * kNarrowestAspect));
 }
 
 Size Director::getVisibleSize() const {
@@ -289,8 +293,13 @@ Size Director::getVisibleSize() const {
         double scale = double(d.frameSize.width) / d.designSize.width;
         return {d.designSize.width, ceilOf(d.frameSize.height / scale)};
     }
-    double scale = double(d.frameSize.height) / d.designSize.height;
-    return {ceilOf(d.frameSize.width / scale), d.designSize.height};
+    double byHeight = double(d.frameSize.height) / d.designSize.height;
+    double narrowest = double(d.designSize.height) * kNarrowestAspect;
+    if (d.frameSize.width / byHeight >= narrowest - 1e-4) {
+        return {ceilOf(d.frameSize.width / byHeight), d.designSize.height};
+    }
+    double scale = d.frameSize.width / narrowest;
+    return {static_cast<float>(narrowest), std::max(ceilOf(d.frameSize.height / scale), d.designSize.height)};
 }
 
 Vec2 Director::getVisibleOrigin() const {
