@@ -60,7 +60,13 @@ void ImageDownloadHelper::downloadImage(const char* url, const char* fileName) {
     const std::string localPath = FileUtils::getInstance()->getWritablePath() + (fileName ? fileName : "");
     log("Downloading image: %s, local path: %s", url, localPath.c_str());
     request->setTag(localPath);
-    request->setResponseCallback([](HttpClient*, HttpResponse* response) { onResponse(response); });
+    // Checked and decoded on the HTTP worker: a picture at the caps takes a good part of a second to
+    // decode, and the loading screen must not stand still meanwhile. The worker fills `picture`
+    // before the answer is handed to the main thread.
+    auto picture = std::make_shared<Decoded>();
+    request->setWorkerStep([picture, name = std::string(url)](HttpResult& result) { decode(result, name, *picture); });
+    request->setResponseCallback(
+        [picture](HttpClient*, HttpResponse* response) { onResponse(response, std::move(*picture)); });
     _pending = request;
 
     // The client's limits are shared; these apply to this request only (it copies them when sent).
@@ -77,7 +83,23 @@ void ImageDownloadHelper::downloadImage(const char* url, const char* fileName) {
     client->setMaxRedirects(saved.maxRedirects);
 }
 
-void ImageDownloadHelper::onResponse(HttpResponse* response) {
+void ImageDownloadHelper::decode(HttpResult& result, const std::string& url, Decoded& out) {
+    if (result.status != 200) {
+        return;
+    }
+    if (!checkPicture(result.body.data(), result.body.size(), out.reason)) {
+        return;
+    }
+    auto image = std::make_unique<Image>();
+    if (!image->initWithImageData(result.body.data(), result.body.size(), url)) {
+        out.reason = "the picture does not decode";
+        return;
+    }
+    out.image = std::move(image);
+    std::vector<uint8_t>().swap(result.body);  // decoded: the bytes are done with
+}
+
+void ImageDownloadHelper::onResponse(HttpResponse* response, Decoded picture) {
     if (response->getHttpRequest() != _pending.get()) {
         return;  // an answer for a download given up since
     }
@@ -91,18 +113,12 @@ void ImageDownloadHelper::onResponse(HttpResponse* response) {
             error.empty() ? formatString("the server answered %d", status).c_str() : error.c_str());
         return;
     }
-    const std::vector<uint8_t>& body = response->getResponseData();
-    std::string reason;
-    if (!checkPicture(body.data(), body.size(), reason)) {
-        log("ImageDownloadHelper: %s: %s; no message picture", url.c_str(), reason.c_str());
+    if (!picture.image) {
+        log("ImageDownloadHelper: %s: %s; no message picture", url.c_str(),
+            picture.reason.empty() ? "the picture did not decode" : picture.reason.c_str());
         return;
     }
-    auto image = std::make_unique<Image>();
-    if (!image->initWithImageData(body.data(), body.size(), url)) {
-        log("ImageDownloadHelper: %s: the picture does not decode; no message picture", url.c_str());
-        return;
-    }
-    downloadedMessage = std::move(image);
+    downloadedMessage = std::move(picture.image);
 }
 
 void ImageDownloadHelper::clearDownloadedMessage() {

@@ -1,7 +1,8 @@
 // Fetches the loading screen's message picture: one HTTP GET through the engine's client with short
-// limits, the answer checked as a small PNG by its header before it is decoded, and the decoded
-// picture held in memory (never written to disk) until the screen takes it or clears it. Every
-// failure is logged with its reason and leaves no picture. Main thread only.
+// limits, the answer checked as a small PNG by its header and decoded on the HTTP worker (never on
+// the main thread), and the decoded picture held in memory (never written to disk) until the screen
+// takes it or clears it. Every failure is logged with its reason and leaves no picture. Main thread
+// only.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +44,13 @@ public:
     static bool checkPicture(const uint8_t* data, size_t size, std::string& reason);
 
 private:
-    static void onResponse(eng::HttpResponse* response);
+    struct Decoded {
+        std::unique_ptr<eng::Image> image;
+        std::string reason;  // why there is none
+    };
+    // On the worker: the checked, decoded picture of a 200 answer.
+    static void decode(eng::HttpResult& result, const std::string& url, Decoded& out);
+    static void onResponse(eng::HttpResponse* response, Decoded picture);
 
     static eng::RefPtr<eng::HttpRequest> _pending;
 };

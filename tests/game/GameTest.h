@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,12 @@ protected:
         auto a = std::make_unique<RecordingAnalytics>();
         analytics = a.get();
         FlurryWrapper::setClient(std::move(a));
-        logSink = eng::addLogSink([this](const std::string& line) { logLines.push_back(line); });
+        // Workers log too (the HTTP worker decodes the message picture).
+        logSink = eng::addLogSink([this](const std::string& line) {
+            static std::mutex mutex;
+            std::lock_guard<std::mutex> lock(mutex);
+            logLines.push_back(line);
+        });
         eng::setLogToStderr(false);
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "Utils/Defaults.h"
 #include "Utils/ImageDownloadHelper.h"
 #include "Utils/PlatformUtils.h"
+#include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/Image.h"
 #include "engine/InputQueue.h"
@@ -568,6 +569,37 @@ TEST_F(LoadingTest, ARefusedOrBrokenAnswerGoesOnAtTheDecisionWithItsReason) {
         EXPECT_TRUE(logged("no message picture to show"));
         EXPECT_EQ(storedSessions(), 2);
     }
+}
+
+// A picture from the web is decoded on the HTTP worker, never on the main thread: one whose data
+// inflates to far more than its header's 2048 x 2048 (the kind that froze the screen for seconds)
+// is refused there, and the screen goes on at its time.
+TEST_F(LoadingTest, TheMessageIsDecodedOffTheMainThreadWithinItsOwnSize) {
+    std::vector<uint8_t> bomb =
+        FileUtils::readWholeFile(std::string(GAME_FIXTURES_DIR) + "/../fuzz/corpus/message/bomb_2048_16bit.png");
+    ASSERT_FALSE(bomb.empty());
+    std::string reason;
+    ASSERT_TRUE(ImageDownloadHelper::checkPicture(bomb.data(), bomb.size(), reason)) << reason;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::thread::id> decodedOn;
+    const int sink = addLogSink([&](const std::string& line) {
+        if (line.find("Image: ") == 0 && line.find("inflates to more than") != std::string::npos) {
+            std::lock_guard<std::mutex> lock(mutex);
+            decodedOn.push_back(std::this_thread::get_id());
+        }
+    });
+    storeSecondLaunch();
+    server->set(200, bomb);
+    start();
+    ASSERT_TRUE(deliverAnswers());
+    removeLogSink(sink);
+    ASSERT_EQ(decodedOn.size(), 1u);
+    EXPECT_NE(decodedOn[0], mainThread);
+    EXPECT_TRUE(logged(std::string("ImageDownloadHelper: ") + kMessageUrl + ": the picture does not decode"));
+    EXPECT_EQ(ImageDownloadHelper::downloadedMessage, nullptr);
+    tickToFrame(kDecisionFrame);
+    EXPECT_EQ(nextCalls, 1);
 }
 
 TEST_F(LoadingTest, WithoutAHostNothingIsFetched) {

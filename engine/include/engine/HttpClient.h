@@ -5,7 +5,8 @@
 //
 // Requesters that may go away: give the request an owner (setOwner); the callback is dropped when
 // the owner no longer exists at delivery time. cancel() drops it as well. Requests, responses and
-// callbacks are touched only on the main thread; the worker sees just the URL and the limits.
+// callbacks are touched only on the main thread; the worker sees just the URL, the limits and the
+// request's worker step.
 #pragma once
 
 #include <atomic>
@@ -37,6 +38,13 @@ public:
     const std::string& getTag() const { return _tag; }
     // Called on the main thread with the response.
     void setResponseCallback(Callback callback) { _callback = std::move(callback); }
+    // Runs on the worker once the exchange is over, before the answer goes to the main thread, so
+    // that slow work on the body (decoding a picture) never holds a frame up. It may change the
+    // result; it must touch nothing the main thread owns (no reference-counted object). Copied when
+    // the request is sent.
+    using WorkerStep = std::function<void(HttpResult& result)>;
+    void setWorkerStep(WorkerStep step) { _workerStep = std::move(step); }
+    const WorkerStep& getWorkerStep() const { return _workerStep; }
     const Callback& getResponseCallback() const { return _callback; }
     // The object whose life bounds the callback: once it is gone, the response is dropped unseen.
     void setOwner(Ref* owner) {
@@ -54,6 +62,7 @@ private:
     std::string _url;
     std::string _tag;
     Callback _callback;
+    WorkerStep _workerStep;
     WeakPtr<Ref> _owner;
     bool _hasOwner = false;
     bool _cancelled = false;

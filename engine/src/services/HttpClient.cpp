@@ -19,6 +19,7 @@ struct Job {
     RefPtr<HttpRequest> request;
     std::string url;
     HttpLimits limits;
+    HttpRequest::WorkerStep workerStep;
     HttpResult result;
 };
 
@@ -59,6 +60,9 @@ void HttpClient::Impl::run() {
             job->result = transport->get(job->url, job->limits, stop);
         } else {
             job->result.error = "no HTTP transport installed";
+        }
+        if (job->workerStep && !stop) {
+            job->workerStep(job->result);
         }
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -119,6 +123,7 @@ void HttpClient::send(RefPtr<HttpRequest> request) {
     auto job = std::make_shared<Job>();
     job->url = request->getUrl();
     job->limits = _limits;
+    job->workerStep = request->getWorkerStep();
     job->request = std::move(request);
 
     bool https = startsWith(job->url, "https://");
