@@ -195,6 +195,39 @@ TEST_F(TextureCacheTest, FailedAsyncLoadsCallNothingAndLog) {
     EXPECT_EQ(cache->getTextureCount(), 0u);
 }
 
+// A damaged picture asked for again and again (a sparkle's, each time one starts) is read and
+// logged once, until its file changes.
+TEST_F(TextureCacheTest, APictureThatFailedIsNotReadAgainUntilItsFileChanges) {
+    fixtures::writeFile(dir.path() / "sd" / "late.png", {0x89, 'P', 'N', 'G', 9, 9});
+    fixtures::LogCatcher logs;
+    int calls = 0;
+    cache->addImageAsync("late.png", [&](Texture2D*) { ++calls; });  // fails on the worker first
+    ASSERT_TRUE(tickUntil([&] { return cache->getPendingAsyncCount() == 0; }));
+    for (int i = 0; i < 375; ++i) {
+        EXPECT_FALSE(cache->addImage("bad.png"));
+        EXPECT_FALSE(cache->addImage("late.png"));
+        cache->addImageAsync("bad.png", [&](Texture2D*) { ++calls; });
+        cache->addImageAsync("late.png", [&](Texture2D*) { ++calls; });
+    }
+    EXPECT_EQ(cache->getPendingAsyncCount(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        Director::getInstance()->tick(1.f / 60);
+    }
+    EXPECT_EQ(calls, 0);
+    const auto naming = [&](const char* name) {
+        return std::count_if(logs.lines.begin(), logs.lines.end(),
+                             [&](const std::string& l) { return l.find(name) != std::string::npos; });
+    };
+    EXPECT_EQ(naming("bad.png"), 1) << logs.all();
+    EXPECT_LE(naming("late.png"), 2) << logs.all();  // the decoder's reason and the cache's line
+
+    // Mended (another size): loaded at the next request.
+    fixtures::writeFile(dir.path() / "sd" / "bad.png", Image::encodePNG(px.data(), 8, 4));
+    RefPtr<Texture2D> mended = cache->addImage("bad.png");
+    ASSERT_TRUE(mended);
+    EXPECT_EQ(mended->getPixels(), px);
+}
+
 TEST_F(TextureCacheTest, StoppingTheWorkerDropsPendingLoadsAndItRestarts) {
     int calls = 0;
     cache->addImageAsync("a.png", [&](Texture2D*) { ++calls; });

@@ -161,4 +161,28 @@ TEST(HostileFiles, AFullDiskCutsAtMostOneLineAndIsLoggedOnce) {
     EXPECT_GT(whole, filler.size() / 60 + 2) << "the second launch appended nothing";
 }
 
+// A damaged picture the game asks for again and again (the sparkles' fire.png, each time a sparkle
+// starts) is read and named in the log once: the texture cache remembers it failed.
+TEST(HostileFiles, ADamagedPictureIsNamedOnceWhateverAsksForIt) {
+    const std::string root = std::string(FAULTS_WORK) + "/hostile_files/damaged_tree";
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    std::error_code linked;
+    fs::copy(FAULTS_RESOURCES, root, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
+    if (linked) {
+        fs::remove_all(root, ignored);
+        fs::copy(FAULTS_RESOURCES, root, fs::copy_options::recursive);
+    }
+    const std::string fire = root + "/sd/fire.png";
+    ASSERT_TRUE(fs::exists(fire));
+    fs::remove(fire);  // a link: the build's own file stays whole
+    writeFile(fire, std::string("\x89PNG\r\n\x1a\n") + std::string(40, '\x07'));
+    const std::string dir = folderFor("damaged_fire");
+    const RunResult run = runProgram({FAULTS_PROGRAM, "--headless", "--seed", "4", "--size", "720x1280",
+                                      "--resources", root, "--data-dir", dir, "--level", "balloon", "--autoplay"},
+                                     120, dir + ".stderr");
+    EXPECT_TRUE(run.clean()) << run.describe();
+    EXPECT_EQ(count(run.err, "fire.png"), 1u) << run.err;
+}
+
 }  // namespace

@@ -23,6 +23,8 @@ public:
     static TextureCache* getInstance();
 
     // The texture of an image file (loaded and kept on first use); empty with a log line on failure.
+    // A picture that failed is not read again, here or by addImageAsync, while its file keeps its
+    // identity, size and time of change: later requests are empty at once and log nothing.
     RefPtr<Texture2D> addImage(const std::string& filename);
     // Keeps a decoded image under `key` (an existing texture of that key is returned as it is).
     RefPtr<Texture2D> addImage(Image&& image, const std::string& key);
@@ -41,7 +43,7 @@ public:
     // Drops one texture / the texture of one key.
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
-    // Drops every texture (holders keep theirs alive).
+    // Drops every texture (holders keep theirs alive) and forgets the pictures that failed.
     void removeAllTextures();
     // Number of textures kept.
     size_t getTextureCount() const;

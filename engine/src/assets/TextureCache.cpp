@@ -1,5 +1,7 @@
 #include "engine/TextureCache.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -18,8 +20,45 @@
 
 namespace eng {
 
+namespace {
+
+// Which file a path held: its identity, size and time of change. A picture that failed is not read
+// again while its file keeps the same stamp.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    int64_t changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        stamp = {st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    return stamp;  // a packed asset has no stamp of its own, and never changes
+}
+
+}  // namespace
+
 struct TextureCache::Impl {
     std::map<std::string, RefPtr<Texture2D>> textures;  // by full path
+    std::map<std::string, FileStamp> failed;             // pictures that did not load, by full path
+
+    // Whether the file failed before and is still the same file (logged then; silent now).
+    bool failedBefore(const std::string& fullPath) {
+        auto it = failed.find(fullPath);
+        if (it == failed.end()) {
+            return false;
+        }
+        if (it->second == stampOf(fullPath)) {
+            return true;
+        }
+        failed.erase(it);  // changed since: worth another try
+        return false;
+    }
 
     // Main thread: callbacks waiting for each file being decoded.
     std::map<std::string, std::vector<std::function<void(Texture2D*)>>> waiting;
@@ -70,15 +109,20 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
     if (it != _impl->textures.end()) {
         return it->second;
     }
+    if (_impl->failedBefore(fullPath)) {
+        return nullptr;
+    }
     if (_impl->waiting.count(fullPath) != 0) {
         // Decoding it a second time would hold the picture twice until the worker's copy is dropped.
         if (std::shared_ptr<Image> image = _impl->takeFromWorker(fullPath)) {
             return addFileImage(std::move(*image), fullPath);
         }
     }
+    const FileStamp stamp = stampOf(fullPath);
     std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
     Image image;
     if (!image.initWithImageData(bytes.data(), bytes.size(), filename)) {
+        _impl->failed[fullPath] = stamp;
         return nullptr;
     }
     return addFileImage(std::move(image), fullPath);
@@ -133,6 +177,9 @@ void TextureCache::addImageAsync(const std::string& filename, std::function<void
         log("TextureCache: %s: file not found", filename.c_str());
         return;
     }
+    if (_impl->failedBefore(fullPath)) {
+        return;
+    }
     auto cached = _impl->textures.find(fullPath);
     if (cached != _impl->textures.end()) {
         ++_impl->pending;
@@ -178,6 +225,7 @@ void TextureCache::Impl::workerLoop() {
         lock.unlock();
         // File reading and decoding touch no shared state; only the result goes back to the main thread.
         auto image = std::make_shared<Image>();
+        const FileStamp stamp = stampOf(fullPath);
         {
             std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
             if (!image->initWithImageData(bytes.data(), bytes.size(), name)) {
@@ -192,7 +240,12 @@ void TextureCache::Impl::workerLoop() {
         finished.notify_all();
         lock.unlock();
         Director::getInstance()->getScheduler()->performFunctionInMainThread(
-            [this, fullPath = fullPath, image, myGeneration]() { deliver(fullPath, image, myGeneration); });
+            [this, fullPath = fullPath, image, myGeneration, stamp]() {
+                if (!image) {
+                    failed[fullPath] = stamp;
+                }
+                deliver(fullPath, image, myGeneration);
+            });
         lock.lock();
     }
 }
@@ -327,6 +380,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 
 void TextureCache::removeAllTextures() {
     _impl->textures.clear();
+    _impl->failed.clear();
 }
 
 size_t TextureCache::getTextureCount() const {
