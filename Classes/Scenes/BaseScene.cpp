@@ -4,6 +4,7 @@
 #include "Utils/AudioEngine.h"
 #include "Utils/ScreenLayout.h"
 #include "Utils/Utils.h"
+#include "engine/BackButton.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
 #include "engine/Transition.h"
@@ -103,6 +104,7 @@ Menu* BaseScene::addBackButton(std::function<void()> onPress, int z, MenuItem** 
     RefPtr<MenuItemSprite> button =
         MenuItemSprite::create(normal, pressed, [onPress = std::move(onPress)](Ref*) { onPress(); });
     button->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
+    button->setName(kBackButtonName);  // the system's back presses it
     // Near the top-left corner of the safe area on every shape (64 points down: 0.95 of 1280).
     button->setPosition(ScreenLayout::topLeft(normal->getContentSize().width * 0.75f, kBackButtonFromTop));
     if (item) {

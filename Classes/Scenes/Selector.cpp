@@ -9,6 +9,7 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Animation.h"
+#include "engine/BackButton.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/SpriteFrameCache.h"
@@ -150,6 +151,7 @@ void Selector::addBackButton() {
     RefPtr<MenuItemSprite> item = MenuItemSprite::create(normal, Utils::frameSprite("back2.png"),
                                                          [this](Ref*) { backButtonPressed(); });
     item->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
+    item->setName(kBackButtonName);  // the system's back presses it
     _backButton = item.get();
     RefPtr<Menu> menu = Menu::createWithItem(item);
     menu->setPosition(ScreenLayout::topLeft(0.75f * normalWidth, BaseScene::kBackButtonFromTop, _background));

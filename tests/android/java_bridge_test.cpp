@@ -275,6 +275,40 @@ TEST_F(JavaHttpTest, RefusesAnHttpsServerItCannotTrust) {
     EXPECT_NE(r.error.find("SSLHandshakeException"), std::string::npos) << r.error;
 }
 
+// Nothing about the device goes out: the platform's own User-Agent names the phone's model and build.
+TEST_F(JavaHttpTest, SendsAFixedUserAgent) {
+    HttpLimits loopback;
+    loopback.allowPlainHttp = true;
+    const std::atomic<bool> running{false};
+    HttpResult r = http->get(base + "/agent", loopback, running);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(std::string(r.body.begin(), r.body.end()), "ToyWorkshop/1.0");
+}
+
+// The length header is read by hand (the platform's long reader needs API 24); whatever it holds
+// that is not a plain length counts as no length, and the streamed cap still applies.
+TEST(HttpFetcherLength, ReadsOnlyPlainLengths) {
+    JNIEnv* e = env();
+    jclass fetcher = JniHelper::findClass(e, "com.quorvel.toyworkshop.HttpFetcher");
+    ASSERT_NE(fetcher, nullptr);
+    jmethodID parse = e->GetStaticMethodID(fetcher, "declaredLength", "(Ljava/lang/String;)J");
+    ASSERT_NE(parse, nullptr);
+    const struct {
+        const char* header;  // nullptr: no header
+        jlong length;
+    } cases[] = {
+        {nullptr, -1}, {"", -1}, {"0", 0}, {"2000", 2000}, {" 42 ", 42}, {"3000000000", 3000000000LL},
+        {"-5", -1}, {"+5", -1}, {"12abc", -1}, {"1 2", -1}, {"0x10", -1},
+        {"999999999999999999", 999999999999999999LL}, {"9999999999999999999", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header ? c.header : "(none)");
+        jstring header = c.header ? JniHelper::newString(e, c.header) : nullptr;
+        EXPECT_EQ(e->CallStaticLongMethod(fetcher, parse, header), c.length);
+        EXPECT_FALSE(JniHelper::clearException(e));
+    }
+}
+
 TEST_F(JavaHttpTest, StopsWhenTheClientShutsDown) {
     HttpLimits loopback;
     loopback.allowPlainHttp = true;

@@ -25,6 +25,10 @@ public final class TestServer {
             return t;
         }));
         server.createContext("/ok", e -> answer(e, 200, "hello".getBytes(), false));
+        server.createContext("/agent", e -> {
+            String agent = e.getRequestHeaders().getFirst("User-Agent");
+            answer(e, 200, (agent == null ? "" : agent).getBytes(), false);
+        });
         server.createContext("/missing", e -> answer(e, 404, "nope".getBytes(), false));
         server.createContext("/big", e -> answer(e, 200, new byte[2000], false));
         server.createContext("/bigchunked", e -> answer(e, 200, new byte[2000], true));

@@ -33,6 +33,21 @@ public final class EngineNative {
 
     public static native void nativeResume();
 
+    /**
+     * The system's back (key, gesture or button): the game takes it as a press of the back button it
+     * shows, if it shows one; it never closes the app.
+     */
+    public static native void nativeBack();
+
+    /**
+     * The margins of the surface (pixels) that the display's cutout or the system bars cover; the
+     * game keeps its buttons out of them.
+     */
+    public static native void nativeSafeInsets(int left, int top, int right, int bottom);
+
+    /** The system asks for memory back (an android.content.ComponentCallbacks2 TRIM_MEMORY_ level). */
+    public static native void nativeTrimMemory(int level);
+
     /** A finger (pointer id) went down, moved, lifted or was cancelled at x, y (pixels, y down). */
     public static native void nativeTouch(int action, int pointerId, float x, float y);
 }

@@ -18,6 +18,9 @@ import java.net.URLConnection;
 public final class HttpFetcher {
     private HttpFetcher() {}
 
+    /** Sent instead of the platform's own, which names the device's model and system build. */
+    static final String USER_AGENT = "ToyWorkshop/1.0";
+
     /** Whether the engine asked the exchange to stop (token: the address of its abort flag). */
     static native boolean nativeAborted(long token);
 
@@ -48,6 +51,7 @@ public final class HttpFetcher {
                     connection.setConnectTimeout(Math.max(1, Math.min(connectMs, remainingMs(deadline))));
                     connection.setReadTimeout(Math.max(1, remainingMs(deadline)));
                     connection.setRequestMethod("GET");
+                    connection.setRequestProperty("User-Agent", USER_AGENT);
                     int code = connection.getResponseCode();
                     if (code >= 300 && code < 400 && code != 304) {
                         String location = connection.getHeaderField("Location");
@@ -78,6 +82,26 @@ public final class HttpFetcher {
         return null;
     }
 
+    /** The body length a Content-Length value declares, or -1 when it is absent or not a length. */
+    static long declaredLength(String header) {
+        if (header == null) {
+            return -1;
+        }
+        String digits = header.trim();
+        if (digits.isEmpty() || digits.length() > 18) {
+            return -1;  // more than 18 digits could overflow a long, and is no body anyone sends
+        }
+        long value = 0;
+        for (int i = 0; i < digits.length(); ++i) {
+            char c = digits.charAt(i);
+            if (c < '0' || c > '9') {
+                return -1;
+            }
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+
     private static int remainingMs(long deadline) {
         long left = (deadline - System.nanoTime()) / 1_000_000L;
         return (int) Math.max(0, Math.min(Integer.MAX_VALUE, left));
@@ -85,7 +109,9 @@ public final class HttpFetcher {
 
     private static byte[] readBody(HttpURLConnection connection, int maxBytes, long deadline, long abortToken,
                                    String[] error) throws IOException {
-        long declared = connection.getContentLengthLong();
+        // Read from the header itself: getContentLengthLong needs API 24, and getContentLength
+        // overflows past 2 GB.
+        long declared = declaredLength(connection.getHeaderField("Content-Length"));
         if (declared > maxBytes) {
             error[0] = "the body is larger than the cap of " + maxBytes + " bytes";
             return null;
