@@ -14,7 +14,12 @@ What is checked (none of it needs the Android SDK):
   (sdl2, headless, curl, template) is built beyond the two plain files of the seam it shares;
 - the Java side: every class, static method and native method the C++ code names exists in the Java
   sources with that package and JNI signature;
-- the assets (with --resources): every file the game loads is in the tree the app packs.
+- the assets (with --resources): every file the game loads is in the tree the app packs;
+- the store's rules: target and compile SDK 36 or more (with the plugin that supports them), NDK r28
+  or later or the 16 KB page-size flag, the launcher exported, cleartext traffic off, no location,
+  advertising-id, phone-state or Wi-Fi-state permission, appCategory "game", the back callback
+  registered (the system's back goes to the game), keep rules for every class native code calls,
+  and the README naming bundleRelease.
 """
 
 import argparse
@@ -26,11 +31,19 @@ import sys
 import tempfile
 
 APP_ID = "com.quorvel.toyworkshop"
+# The store's floor for new apps and updates, and the plugin that first supports it.
+MIN_TARGET_SDK = 36
+MIN_PLUGIN = (8, 9, 1)
+PAGE_SIZE_FLAG = "-Wl,-z,max-page-size=16384"
+# Permissions a children's game must not ask for (the store's families rules).
+FORBIDDEN_PERMISSIONS = re.compile(r"LOCATION|AD_ID|PHONE_STATE|PHONE_NUMBERS|WIFI_STATE")
 KNOWN_ABIS = {"armeabi-v7a", "arm64-v8a", "x86", "x86_64"}
 DESKTOP_BACKENDS = ("sdl2", "headless", "curl", "template")
 # Plain C++ of the platform seam kept in the headless folder that every backend shares.
 SHARED_DESKTOP_FILES = ("engine/platform/headless/FrameLayout.cpp", "engine/platform/headless/LaunchOptions.cpp")
 # Folders whose every source the app must build.
+# Plain C++ of the desktop program that the app shares: the local analytics client.
+SHARED_PROGRAM_FILES = ("proj.linux/DesktopAnalytics.cpp",)
 BUILT_FOLDERS = ("engine/src", "engine/platform/android", "engine/platform/gles2", "Classes",
                  "proj.android-studio/app/jni")
 SOURCE_EXT = (".cpp", ".c", ".cc")
@@ -259,6 +272,7 @@ class Checker:
                 self.expect_method(where, cls, name, sig, native=True, loose_objects=True)
 
     def expect_method(self, where, cls, name, sig, native, loose_objects=False):
+        self.called_classes = getattr(self, "called_classes", set()) | {cls}
         text = self.java_class(cls)
         if text is None:
             self.fail(where, "names the Java class %s, which has no source" % cls)
@@ -357,7 +371,7 @@ class Checker:
             built_rel.add(r)
         for r in sorted(built_rel):
             parts = r.split("/")
-            if r.startswith("proj.linux/") or r.startswith("tests/"):
+            if (r.startswith("proj.linux/") and r not in SHARED_PROGRAM_FILES) or r.startswith("tests/"):
                 self.fail(where, "builds %s, which is not part of the app" % r)
             elif len(parts) > 2 and parts[:2] == ["engine", "platform"] and parts[2] in DESKTOP_BACKENDS \
                     and r not in SHARED_DESKTOP_FILES:
@@ -418,9 +432,85 @@ class Checker:
         t = self.text("proj.android-studio/README.md")
         if t is None:
             return
-        for piece in ("assembleDebug", "adb install", "gradle wrapper"):
+        for piece in ("assembleDebug", "adb install", "gradle wrapper"):  # bundleRelease: check_play
             if piece not in t:
                 self.fail("proj.android-studio/README.md", "does not say how to use '%s'" % piece)
+
+    # --- the store's rules -------------------------------------------------------------------------
+
+    def check_play(self):
+        gw = "proj.android-studio/app/build.gradle"
+        g = read(os.path.join(self.root, gw)) or ""
+        for key in ("targetSdk", "compileSdk"):
+            m = re.search(r"\b%s\s+(\d+)" % key, g)
+            if m and int(m.group(1)) < MIN_TARGET_SDK:
+                self.fail(gw, "%s %s is below %d, which the store requires" % (key, m.group(1), MIN_TARGET_SDK))
+        top = read(os.path.join(self.root, "proj.android-studio/build.gradle")) or ""
+        m = re.search(r"id\s+'com\.android\.application'\s+version\s+'([\d.]+)'", top)
+        if m and tuple(int(x) for x in m.group(1).split(".")) < MIN_PLUGIN:
+            self.fail("proj.android-studio/build.gradle", "the Android plugin %s is older than %s, the first "
+                      "for API %d" % (m.group(1), ".".join(map(str, MIN_PLUGIN)), MIN_TARGET_SDK))
+        ndk = re.search(r"ndkVersion\s+['\"](\d+)\.", g)
+        cmake = read(getattr(self, "cmake_file", os.path.join(self.app, "app/jni/CMakeLists.txt"))) or ""
+        has_flag = PAGE_SIZE_FLAG in re.sub(r"#[^\n]*", "", cmake)
+        if not has_flag and not (ndk and int(ndk.group(1)) >= 28):
+            self.fail(gw, "neither NDK r28 or later nor %s in the native build: the libraries would not "
+                          "load on 16 KB page devices" % PAGE_SIZE_FLAG)
+        if "minifyEnabled true" in g:
+            self.check_keep_rules()
+
+        mw = "proj.android-studio/app/src/main/AndroidManifest.xml"
+        m = read(os.path.join(self.root, mw)) or ""
+        app = re.search(r"<application\b(.*?)>", m, re.S)
+        app_attrs = app.group(1) if app else ""
+        if 'android:usesCleartextTraffic="true"' in m:
+            self.fail(mw, "cleartext traffic is on (usesCleartextTraffic)")
+        if not re.search(r'android:appCategory="game"', app_attrs):
+            self.fail(mw, 'the application does not declare android:appCategory="game"')
+        for perm in re.findall(r'<uses-permission(?:-sdk-\d+)?\b[^>]*android:name="([\w.]+)"', m):
+            if FORBIDDEN_PERMISSIONS.search(perm.rsplit(".", 1)[-1]):
+                self.fail(mw, "asks for %s, which a children's game must not" % perm)
+        for attrs, body in re.findall(r"<activity\b(.*?)>(.*?)</activity>", m, re.S):
+            if "android.intent.category.LAUNCHER" in body and 'android:exported="true"' not in attrs:
+                self.fail(mw, "the launcher activity is not exported (android:exported=\"true\")")
+            if "android.intent.category.LAUNCHER" in body:
+                name = re.search(r'android:name="([\w.]+)"', attrs)
+                if name:
+                    cls = APP_ID + name.group(1) if name.group(1).startswith(".") else name.group(1)
+                    self.check_back(cls, app_attrs)
+
+        rw = "proj.android-studio/README.md"
+        if "bundleRelease" not in (read(os.path.join(self.root, rw)) or ""):
+            self.fail(rw, "does not say how to build the app bundle (bundleRelease) the store takes")
+
+    def check_back(self, cls, app_attrs):
+        where = "proj.android-studio/app/src/main/java/%s.java" % cls.replace(".", "/")
+        text = read(os.path.join(self.app, "app/src/main/java", *cls.split(".")) + ".java") or ""
+        code = re.sub(r"//[^\n]*|/\*.*?\*/", "", text, flags=re.S)
+        if not re.search(r"\bregisterOnBackInvokedCallback\(", code):
+            self.fail(where, "registers no OnBackInvokedCallback: from API 36 the back gesture closes the game")
+        elif 'android:enableOnBackInvokedCallback="true"' not in app_attrs:
+            self.fail("proj.android-studio/app/src/main/AndroidManifest.xml",
+                      "the back callback is registered but enableOnBackInvokedCallback is not true (API 33-35)")
+        back = re.search(r"void\s+onBackPressed\s*\(\s*\)\s*\{(.*?)\n\s*\}", code, re.S)
+        if not back:
+            self.fail(where, "has no onBackPressed: below API 33 the back key closes the game")
+        elif "super.onBackPressed" in back.group(1):
+            self.fail(where, "onBackPressed calls super: the back key closes the game")
+
+    def check_keep_rules(self):
+        where = "proj.android-studio/app/proguard-rules.pro"
+        g = read(os.path.join(self.app, "app/build.gradle")) or ""
+        rules = read(os.path.join(self.root, where))
+        if rules is None or "'proguard-rules.pro'" not in g:
+            self.fail(where, "minifying is on without the keep rules for the classes native code calls")
+            return
+        rules = re.sub(r"#[^\n]*", "", rules)
+        for cls in sorted(getattr(self, "called_classes", ())):
+            if not re.search(r"-keep(?:classmembers)?\s+class\s+%s\b" % re.escape(cls), rules):
+                self.fail(where, "no -keep rule for %s, which native code calls: minifying would break it" % cls)
+        if "native <methods>" not in rules:
+            self.fail(where, "no rule keeping the native methods")
 
     def run(self):
         self.check_gradle()
@@ -429,6 +519,7 @@ class Checker:
         self.check_java_bridge()
         self.check_assets()
         self.check_readme()
+        self.check_play()
         return self.problems
 
 
@@ -481,6 +572,43 @@ MISTAKES = [
      "public static native void nativePause();", "", "nativePause()V"),
     ("assets from elsewhere", "proj.android-studio/app/build.gradle",
      "'--out', outputDir", "'--out', cacheDir", "not the output of tools/content/build_content.py"),
+    # The store's rules.
+    ("a target below the store's", "proj.android-studio/app/build.gradle", "targetSdk 36", "targetSdk 35",
+     "targetSdk 35 is below 36"),
+    ("a compile SDK below the store's", "proj.android-studio/app/build.gradle", "compileSdk 36", "compileSdk 34",
+     "compileSdk 34 is below 36"),
+    ("a plugin too old for API 36", "proj.android-studio/build.gradle", "version '8.9.1'", "version '8.2.2'",
+     "older than 8.9.1"),
+    ("4 KB pages: an old NDK without the flag", [
+        ("proj.android-studio/app/build.gradle", "ndkVersion '28.", "ndkVersion '26."),
+        ("proj.android-studio/app/jni/CMakeLists.txt", "-Wl,-z,max-page-size=16384", "-Wl,-z,norelro")],
+     "16 KB page devices"),
+    ("a launcher that is not exported", "proj.android-studio/app/src/main/AndroidManifest.xml",
+     'android:exported="true"', 'android:exported="false"', "launcher activity is not exported"),
+    ("cleartext on", "proj.android-studio/app/src/main/AndroidManifest.xml",
+     'android:usesCleartextTraffic="false"', 'android:usesCleartextTraffic="true"', "cleartext traffic is on"),
+    ("not a game to the system", "proj.android-studio/app/src/main/AndroidManifest.xml",
+     'android:appCategory="game"', 'android:appCategory="productivity"', 'appCategory="game"'),
+    ("no back callback", "proj.android-studio/app/src/main/java/com/quorvel/toyworkshop/ToyWorkshopActivity.java",
+     "getOnBackInvokedDispatcher().registerOnBackInvokedCallback(", "getOnBackInvokedDispatcher().toString(",
+     "registers no OnBackInvokedCallback"),
+    ("the back callback not enabled", "proj.android-studio/app/src/main/AndroidManifest.xml",
+     'android:enableOnBackInvokedCallback="true"', "", "enableOnBackInvokedCallback is not true"),
+    ("a back key that closes the game",
+     "proj.android-studio/app/src/main/java/com/quorvel/toyworkshop/ToyWorkshopActivity.java",
+     "EngineNative.nativeBack();  // never super", "super.onBackPressed();  //", "onBackPressed calls super"),
+    ("no app bundle in the README", "proj.android-studio/README.md", "./gradlew bundleRelease",
+     "./gradlew assembleRelease", "bundleRelease"),
+    ("a class native code calls without a keep rule", "proj.android-studio/app/proguard-rules.pro",
+     "-keep class com.quorvel.devicehelper.DeviceHelper {", "-keep class com.quorvel.devicehelper.Other {",
+     "no -keep rule for com.quorvel.devicehelper.DeviceHelper"),
+] + [
+    ("the %s permission" % name, "proj.android-studio/app/src/main/AndroidManifest.xml",
+     '<uses-permission android:name="android.permission.INTERNET" />',
+     '<uses-permission android:name="android.permission.INTERNET" />\n'
+     '    <uses-permission android:name="%s" />' % name, "asks for " + name)
+    for name in ("android.permission.ACCESS_COARSE_LOCATION", "com.google.android.gms.permission.AD_ID",
+                 "android.permission.READ_PHONE_STATE", "android.permission.ACCESS_WIFI_STATE")
 ]
 
 
@@ -488,7 +616,7 @@ def self_check(root):
     failures = []
     with tempfile.TemporaryDirectory(prefix="check_android_") as tmp:
         copy = os.path.join(tmp, "repo")
-        for d in ("engine", "Classes", "proj.android-studio", "third_party"):
+        for d in ("engine", "Classes", "proj.android-studio", "third_party", "proj.linux"):
             shutil.copytree(os.path.join(root, d), os.path.join(copy, d),
                             ignore=shutil.ignore_patterns("build", ".gradle", ".cxx"))
         res = os.path.join(tmp, "Resources")
@@ -502,16 +630,21 @@ def self_check(root):
         if not any("lacks sounds/wrong.ogg" in p for p in Checker(copy, res).run()):
             failures.append("a missing sounds/wrong.ogg went unnoticed")
         open(missing, "w").close()
-        for what, rel, old, new, expected in MISTAKES:
-            path = os.path.join(copy, rel)
-            with open(path, encoding="utf-8") as f:
-                saved = f.read()
-            edit(path, old, new)
+        for mistake in MISTAKES:
+            # (what, file, old, new, expected), or (what, [(file, old, new), ...], expected).
+            what, edits, expected = (mistake[0], [mistake[1:4]], mistake[4]) if len(mistake) == 5 else mistake
+            saved = {}
+            for rel, old, new in edits:
+                path = os.path.join(copy, rel)
+                if path not in saved:
+                    saved[path] = read(path)
+                edit(path, old, new)
             problems = Checker(copy, res).run()
             if not any(expected in p for p in problems):
                 failures.append("%s went unnoticed (expected '%s'; got: %s)" % (what, expected, "; ".join(problems) or "nothing"))
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(saved)
+            for path, text in saved.items():
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
     for f in failures:
         print("self-check FAILED: " + f)
     if not failures:

@@ -4,12 +4,14 @@
 #include <thread>
 #include <vector>
 
+#include "EglKeeper.h"
 #include "FrameLoopCore.h"
 #include "engine/ActionInterval.h"
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
 #include "engine/InputQueue.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 
 using namespace eng;
 using namespace eng::android;
@@ -206,6 +208,196 @@ TEST_F(FrameLoopTest, APosterCanWaitUntilItsCommandWasHandled) {
     }
     ui.join();
     EXPECT_TRUE(returned);
+}
+
+// The safe insets the activity reports reach the director as margins of the picture, again for
+// every new surface, and whichever comes first.
+TEST_F(FrameLoopTest, SafeInsetsReachTheDirectorAsMarginsOfThePicture) {
+    const FrameLayout phone = computeFrameLayout(1080, 1920);
+    EXPECT_EQ(viewportInsets(phone, {80, 100, 0, 60}).left, 80.f);
+    // A 4:3 landscape-wide frame: the picture is 960 points wide in the middle, with bars beside it.
+    const FrameLayout wide = computeFrameLayout(2000, 1280);
+    ASSERT_GT(wide.viewportX, 100);
+    const Insets covered = viewportInsets(wide, {90.f, 10.f, static_cast<float>(wide.viewportX) + 30.f, 0.f});
+    EXPECT_EQ(covered.left, 0.f);  // all of it in the bar
+    EXPECT_EQ(covered.right, 30.f);
+    EXPECT_EQ(covered.top, 10.f);
+
+    started = true;
+    FrameCommand insets;
+    insets.kind = FrameCommand::Kind::SafeInsets;
+    insets.insets = {0, 120, 0, 0};  // 120 pixels of cutout at the top
+    core.post(insets);               // before any surface
+    post(FrameCommand::Kind::Surface, 1080, 1920);
+    post(FrameCommand::Kind::Resume);
+    ASSERT_TRUE(turn());
+    Director* d = Director::getInstance();
+    EXPECT_NEAR(d->getSafeArea().size.height, 1280.f - 80.f, 1e-3);  // 1.5 pixels a point
+    post(FrameCommand::Kind::Surface, 1440, 2560);                  // a new surface, 2 pixels a point
+    ASSERT_TRUE(turn());
+    EXPECT_NEAR(d->getSafeArea().size.height, 1280.f - 60.f, 1e-3);
+}
+
+// Memory the system asks back comes from the texture budget, most in the background, never below
+// a screen's worth; the budget is whole again once the game is in front again.
+TEST_F(FrameLoopTest, ARequestForMemoryShrinksTheTextureBudgetUntilTheNextResume) {
+    constexpr size_t MiB = size_t(1) << 20;
+    EXPECT_EQ(trimmedTextureBudget(60 * MiB, 0), 60 * MiB);
+    EXPECT_EQ(trimmedTextureBudget(60 * MiB, 10), 45 * MiB);
+    EXPECT_EQ(trimmedTextureBudget(60 * MiB, 20), 30 * MiB);
+    EXPECT_EQ(trimmedTextureBudget(60 * MiB, 80), 24 * MiB);  // the floor
+    EXPECT_EQ(trimmedTextureBudget(16 * MiB, 80), 16 * MiB);  // never above what it was
+
+    TextureCache* cache = TextureCache::getInstance();
+    cache->setResidentBudget(60 * MiB);
+    started = true;
+    post(FrameCommand::Kind::Surface, 720, 1280);
+    post(FrameCommand::Kind::Resume);
+    ASSERT_TRUE(turn());
+    FrameCommand trim;
+    trim.kind = FrameCommand::Kind::TrimMemory;
+    for (int level : {10, 20, 10}) {  // a milder request after a harder one keeps the smaller budget
+        trim.level = level;
+        core.post(trim);
+        turn();
+    }
+    EXPECT_EQ(cache->getResidentBudget(), 30 * MiB);
+    post(FrameCommand::Kind::Pause);
+    trim.level = 40;
+    core.post(trim);
+    turn();
+    EXPECT_EQ(cache->getResidentBudget(), 24 * MiB);
+    post(FrameCommand::Kind::Resume);
+    turn();
+    EXPECT_EQ(cache->getResidentBudget(), 60 * MiB);
+    cache->setResidentBudget(TextureCache::kDefaultResidentBudget);
+}
+
+// --- the EGL surface, on a stand-in driver ---------------------------------------------------------
+
+// A driver whose calls fail as told, counting what the keeper makes and destroys.
+struct FakeEgl {
+    static FakeEgl* now;
+    std::vector<EGLint> makeCurrentErrors;  // failures of the next makeCurrent calls (with a surface)
+    std::vector<EGLint> swapErrors;         // failures of the next swaps
+    EGLint lastError = EGL_SUCCESS;
+    int contextsMade = 0, contextsDestroyed = 0, surfacesMade = 0, surfacesDestroyed = 0, released = 0;
+
+    static EGLBoolean fail(std::vector<EGLint>& errors) {
+        if (errors.empty()) {
+            return EGL_TRUE;
+        }
+        now->lastError = errors.front();
+        errors.erase(errors.begin());
+        return now->lastError == EGL_SUCCESS ? EGL_TRUE : EGL_FALSE;
+    }
+    static EglCalls calls() {
+        return {
+            [] { return reinterpret_cast<EGLDisplay>(1); },
+            [](EGLDisplay) -> EGLBoolean { return EGL_TRUE; },
+            [](EGLDisplay, const EGLint*, EGLConfig* c, EGLint* n) -> EGLBoolean {
+                *c = reinterpret_cast<EGLConfig>(2);
+                *n = 1;
+                return EGL_TRUE;
+            },
+            [](EGLDisplay, EGLConfig, const EGLint*) {
+                return reinterpret_cast<EGLContext>(static_cast<intptr_t>(100 + ++now->contextsMade));
+            },
+            [](EGLDisplay, EGLContext) -> EGLBoolean {
+                ++now->contextsDestroyed;
+                return EGL_TRUE;
+            },
+            [](EGLDisplay, EGLConfig, void*) {
+                return reinterpret_cast<EGLSurface>(static_cast<intptr_t>(200 + ++now->surfacesMade));
+            },
+            [](EGLDisplay, EGLSurface) -> EGLBoolean {
+                ++now->surfacesDestroyed;
+                return EGL_TRUE;
+            },
+            [](EGLDisplay, EGLSurface draw, EGLSurface, EGLContext) -> EGLBoolean {
+                return draw == EGL_NO_SURFACE ? EGL_TRUE : fail(now->makeCurrentErrors);
+            },
+            [](EGLDisplay, EGLSurface) -> EGLBoolean { return fail(now->swapErrors); },
+            [](EGLDisplay, EGLint) -> EGLBoolean { return EGL_TRUE; },
+            [] { return now->lastError; },
+            [](void*) { ++now->released; },
+        };
+    }
+};
+FakeEgl* FakeEgl::now = nullptr;
+
+struct FakeRenderer : EglClient {
+    void contextReady() override { ++ready; }
+    void contextLost() override { ++lost; }
+    void draw(const FrameLayout&) override { ++frames; }
+    int ready = 0, lost = 0, frames = 0;
+};
+
+class EglKeeperTest : public ::testing::Test {
+protected:
+    void SetUp() override { FakeEgl::now = &egl; }
+    FakeEgl egl;
+    FakeRenderer renderer;
+    EglKeeper keeper{FakeEgl::calls(), renderer};
+    int window = 0, otherWindow = 0;
+};
+
+// Coming back from the background, a device may report the lost context when the new surface is
+// made current, not at the next swap: it is forgotten and made again as the swap path does, and the
+// renderer uploads everything again. Before, the game stayed black until it was restarted.
+TEST_F(EglKeeperTest, AContextLostAtMakeCurrentIsMadeAgain) {
+    ASSERT_TRUE(keeper.attach(&window));
+    EXPECT_EQ(renderer.ready, 1);
+    keeper.detach();  // to the background
+
+    egl.makeCurrentErrors = {EGL_CONTEXT_LOST};
+    EXPECT_TRUE(keeper.attach(&otherWindow));
+    EXPECT_EQ(renderer.lost, 1);
+    EXPECT_EQ(renderer.ready, 2);
+    EXPECT_EQ(egl.contextsMade, 2);
+    EXPECT_EQ(egl.contextsDestroyed, 1);
+    EXPECT_EQ(egl.surfacesMade - egl.surfacesDestroyed, 1);  // the failed surface did not leak
+    EXPECT_TRUE(keeper.drawAndPresent(FrameLayout()));
+    EXPECT_EQ(renderer.frames, 1);
+}
+
+TEST_F(EglKeeperTest, OtherFailuresKeepTheContextAndADriverThatKeepsLosingItIsNotLoopedOn) {
+    struct Case {
+        const char* what;
+        std::vector<EGLint> makeCurrent;
+        std::vector<EGLint> swap;
+        bool drawn;  // whether the frame's surface is usable after it
+        int lost;
+        int contexts;
+    };
+    const Case cases[] = {
+        {"a lost swap", {}, {EGL_CONTEXT_LOST}, true, 1, 2},
+        {"a bad surface at the swap", {}, {EGL_BAD_SURFACE}, true, 0, 1},
+        {"a refused make-current", {EGL_BAD_ACCESS}, {}, false, 0, 1},
+        {"lost at make-current, then again", {EGL_CONTEXT_LOST, EGL_CONTEXT_LOST}, {}, false, 2, 2},
+        {"lost at the swap, then at make-current", {EGL_CONTEXT_LOST}, {EGL_CONTEXT_LOST}, true, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeEgl fresh;
+        egl = fresh;
+        FakeRenderer r;
+        EglKeeper k(FakeEgl::calls(), r);
+        ASSERT_TRUE(k.attach(&window));
+        egl.makeCurrentErrors = c.makeCurrent;
+        egl.swapErrors = c.swap;
+        const bool usable = c.swap.empty() ? (k.detach(), k.attach(&otherWindow)) : k.drawAndPresent(FrameLayout());
+        EXPECT_EQ(usable, c.drawn);
+        EXPECT_EQ(k.hasSurface(), c.drawn);
+        EXPECT_EQ(r.lost, c.lost);
+        EXPECT_EQ(egl.contextsMade, c.contexts);
+        EXPECT_EQ(egl.contextsMade - egl.contextsDestroyed, k.hasContext() ? 1 : 0);
+        EXPECT_EQ(egl.surfacesMade - egl.surfacesDestroyed, k.hasSurface() ? 1 : 0);
+        // The next surface the activity gives works again.
+        egl.makeCurrentErrors.clear();
+        EXPECT_TRUE(k.attach(&window));
+        EXPECT_TRUE(k.drawAndPresent(FrameLayout()));
+    }
 }
 
 }  // namespace

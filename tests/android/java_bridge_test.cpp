@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "JniHelper.h"
 #include "PlatformUtilsAndroid.h"
 #include "StartHook.h"
+#include "Utils/FlurryWrapper.h"
 #include "engine/Log.h"
 
 using namespace eng;
@@ -131,6 +133,17 @@ TEST(AndroidStart, TheActivitysStartMakesTheApplicationObjectOnceAndLogsUnderMai
     EXPECT_NE(dynamic_cast<PlatformUtilsAndroid*>(PlatformUtils::getInstance()), nullptr);
     EXPECT_EQ(getLaunchOptions().dataDir, filesDir);
     EXPECT_EQ(getLaunchOptions().messageHost, "https://messages.example");
+    // Analytics go to a JSON lines file in the app's files folder, as on the desktop.
+    std::filesystem::create_directories(filesDir);
+    const std::filesystem::path analytics = std::filesystem::path(filesDir) / "analytics.jsonl";
+    std::filesystem::remove(analytics);
+    ASSERT_NE(FlurryWrapper::getClient(), nullptr);
+    FlurryWrapper::logEventParams("GAME_TASK1_PLAYED", {{"level", "3"}});
+    std::ifstream lines(analytics);
+    std::string json;
+    ASSERT_TRUE(std::getline(lines, json)) << analytics;
+    EXPECT_NE(json.find("\"event\":\"GAME_TASK1_PLAYED\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"level\":\"3\""), std::string::npos) << json;
 
     // A new activity (the old one destroyed, the process alive) finds the same application object.
     e->CallStaticVoidMethod(engineNative, nativeStart, nullptr, JniHelper::newString(e, filesDir),

@@ -89,6 +89,21 @@ JNIEXPORT void JNICALL Java_com_quorvel_toyworkshop_EngineNative_nativeResume(JN
     postResume();
 }
 
+JNIEXPORT void JNICALL Java_com_quorvel_toyworkshop_EngineNative_nativeBack(JNIEnv*, jclass) {
+    postBack();
+}
+
+JNIEXPORT void JNICALL Java_com_quorvel_toyworkshop_EngineNative_nativeSafeInsets(JNIEnv*, jclass, jint left,
+                                                                                  jint top, jint right,
+                                                                                  jint bottom) {
+    postSafeInsets(left, top, right, bottom);
+}
+
+JNIEXPORT void JNICALL Java_com_quorvel_toyworkshop_EngineNative_nativeTrimMemory(JNIEnv*, jclass,
+                                                                                  jint level) {
+    postTrimMemory(level);
+}
+
 JNIEXPORT void JNICALL Java_com_quorvel_toyworkshop_EngineNative_nativeTouch(JNIEnv*, jclass, jint action,
                                                                              jint pointerId, jfloat x,
                                                                              jfloat y) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "EglKeeper.h"
 #include "FrameLoopCore.h"
 #include "GlesRenderer.h"
 #include "JniHelper.h"
@@ -25,133 +26,49 @@ using Clock = std::chrono::steady_clock;
 // A frame after a long stall (a debugger, a slow device) advances the game by at most this much.
 constexpr float kMaxFrameSeconds = 0.1f;
 
-// An EGL window surface on the activity's ANativeWindow, with one context kept across surfaces so
-// that the textures uploaded stay.
-class EglSurface final : public FrameSurface {
+// The renderer in the keeper's context, made once the first context is current.
+class RendererClient final : public EglClient {
 public:
-    bool attach(void* handle) override {
-        auto* window = static_cast<ANativeWindow*>(handle);
-        if (window == _window) {
-            ANativeWindow_release(window);  // the reference already held stays
-        } else {
-            detach();
-            _window = window;
-        }
-        return makeSurface();
-    }
-
-    void detach() override {
-        dropSurface();
-        if (_window) {
-            ANativeWindow_release(_window);
-            _window = nullptr;
-        }
-    }
-
-    bool drawAndPresent(const FrameLayout& layout) override {
-        _renderer->beginFrame(layout);
-        Director::getInstance()->drawScene(*_renderer);
-        _renderer->endFrame();
-        if (eglSwapBuffers(_display, _surface)) {
-            return true;
-        }
-        const EGLint error = eglGetError();
-        dropSurface();
-        if (error == EGL_CONTEXT_LOST) {
-            // Everything in the context is gone: a fresh one, and the textures upload again.
-            log("android: the OpenGL ES context was lost; making a new one");
-            _renderer->contextLost();
-            eglDestroyContext(_display, _context);
-            _context = EGL_NO_CONTEXT;
-        } else {
-            log("android: the surface failed (0x%x); making it again", error);
-        }
-        return makeSurface();
-    }
-
-private:
-    bool makeContext() {
-        if (_display == EGL_NO_DISPLAY) {
-            _display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-            if (_display == EGL_NO_DISPLAY || !eglInitialize(_display, nullptr, nullptr)) {
-                log("android: EGL did not start (0x%x)", eglGetError());
-                _display = EGL_NO_DISPLAY;
-                return false;
-            }
-        }
-        if (_context != EGL_NO_CONTEXT) {
-            return true;
-        }
-        // The drawing surface's attributes of the application object: 8-bit RGBA, 24-bit depth,
-        // 8-bit stencil; a device without depth and stencil in that format gets a config without.
-        const auto choose = [this](EGLint alpha, EGLint depth, EGLint stencil) {
-            // One attribute and its value a pair.
-            // clang-format off
-            const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_WINDOW_BIT,
-                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, alpha,
-                                     EGL_DEPTH_SIZE, depth, EGL_STENCIL_SIZE, stencil, EGL_NONE};
-            // clang-format on
-            EGLint count = 0;
-            return eglChooseConfig(_display, wanted, &_config, 1, &count) && count > 0;
-        };
-        if (!choose(8, 24, 8) && !choose(0, 0, 0)) {
-            log("android: no EGL config for OpenGL ES 2 (0x%x)", eglGetError());
-            return false;
-        }
-        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        _context = eglCreateContext(_display, _config, EGL_NO_CONTEXT, attributes);
-        if (_context == EGL_NO_CONTEXT) {
-            log("android: no OpenGL ES 2 context (0x%x)", eglGetError());
-            return false;
-        }
-        return true;
-    }
-
-    bool makeSurface() {
-        if (!_window) {
-            return false;
-        }
-        if (_surface != EGL_NO_SURFACE) {
-            return true;
-        }
-        if (!makeContext()) {
-            return false;
-        }
-        _surface = eglCreateWindowSurface(_display, _config, _window, nullptr);
-        if (_surface == EGL_NO_SURFACE) {
-            log("android: no EGL surface on the window (0x%x)", eglGetError());
-            return false;
-        }
-        if (!eglMakeCurrent(_display, _surface, _surface, _context)) {
-            log("android: the EGL context cannot be made current (0x%x)", eglGetError());
-            dropSurface();
-            return false;
-        }
-        eglSwapInterval(_display, 1);
+    void contextReady() override {
         if (!_renderer) {
             _renderer = std::make_unique<GlesRenderer>();
         }
-        return true;
     }
-
-    void dropSurface() {
-        if (_surface != EGL_NO_SURFACE) {
-            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroySurface(_display, _surface);
-            _surface = EGL_NO_SURFACE;
+    void contextLost() override {
+        if (_renderer) {
+            _renderer->contextLost();
         }
     }
+    void draw(const FrameLayout& layout) override {
+        _renderer->beginFrame(layout);
+        Director::getInstance()->drawScene(*_renderer);
+        _renderer->endFrame();
+    }
 
-    EGLDisplay _display = EGL_NO_DISPLAY;
-    EGLConfig _config = nullptr;
-    EGLContext _context = EGL_NO_CONTEXT;
-    EGLSurface _surface = EGL_NO_SURFACE;
-    ANativeWindow* _window = nullptr;
+private:
     std::unique_ptr<GlesRenderer> _renderer;
 };
 
+const EglCalls kDeviceEgl = {
+    [] { return eglGetDisplay(EGL_DEFAULT_DISPLAY); },
+    [](EGLDisplay d) { return eglInitialize(d, nullptr, nullptr); },
+    [](EGLDisplay d, const EGLint* a, EGLConfig* c, EGLint* n) { return eglChooseConfig(d, a, c, 1, n); },
+    [](EGLDisplay d, EGLConfig c, const EGLint* a) { return eglCreateContext(d, c, EGL_NO_CONTEXT, a); },
+    eglDestroyContext,
+    [](EGLDisplay d, EGLConfig c, void* w) {
+        return eglCreateWindowSurface(d, c, static_cast<ANativeWindow*>(w), nullptr);
+    },
+    eglDestroySurface,
+    eglMakeCurrent,
+    eglSwapBuffers,
+    eglSwapInterval,
+    eglGetError,
+    [](void* w) { ANativeWindow_release(static_cast<ANativeWindow*>(w)); },
+};
+
 struct Loop {
-    EglSurface surface;
+    RendererClient renderer;
+    EglKeeper surface{kDeviceEgl, renderer};
     FrameLoopCore core{surface, [] { return getStartedApplication(); }};
     std::once_flag started;
     std::atomic<bool> running{false};
@@ -217,6 +134,27 @@ void postPause() {
 void postResume() {
     FrameCommand c;
     c.kind = FrameCommand::Kind::Resume;
+    loop().core.post(c);
+}
+
+void postBack() {
+    FrameCommand c;
+    c.kind = FrameCommand::Kind::Back;
+    loop().core.post(c);
+}
+
+void postSafeInsets(int left, int top, int right, int bottom) {
+    FrameCommand c;
+    c.kind = FrameCommand::Kind::SafeInsets;
+    c.insets = {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
+                static_cast<float>(bottom)};
+    loop().core.post(c);
+}
+
+void postTrimMemory(int level) {
+    FrameCommand c;
+    c.kind = FrameCommand::Kind::TrimMemory;
+    c.level = level;
     loop().core.post(c);
 }
 

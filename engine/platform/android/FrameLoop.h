@@ -18,6 +18,10 @@ void postSurfaceDestroyed();
 // The activity went to the background / came back.
 void postPause();
 void postResume();
+// The system's back; the unsafe margins of the surface (pixels); a request for memory (TRIM_MEMORY_).
+void postBack();
+void postSafeInsets(int left, int top, int right, int bottom);
+void postTrimMemory(int level);
 // A finger event in frame pixels (y down), `action` as EngineNative.TOUCH_*.
 void postTouch(int action, int pointerId, float x, float y);
 

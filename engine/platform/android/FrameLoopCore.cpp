@@ -1,10 +1,47 @@
 #include "FrameLoopCore.h"
 
+#include <algorithm>
+
+#include "engine/BackButton.h"
 #include "engine/Director.h"
 #include "engine/InputQueue.h"
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 
 namespace eng::android {
+
+namespace {
+
+// ComponentCallbacks2's levels.
+constexpr int kTrimRunningModerate = 5;
+constexpr int kTrimRunningLow = 10;
+constexpr int kTrimRunningCritical = 15;
+constexpr int kTrimUiHidden = 20;
+constexpr int kTrimBackground = 40;
+// Enough for the home screen's or a task's sheets at once.
+constexpr size_t kTrimmedBudgetFloor = size_t(24) << 20;
+
+}  // namespace
+
+Insets viewportInsets(const FrameLayout& layout, const Insets& px) {
+    const float rightBar = static_cast<float>(layout.frameWidth - layout.viewportX - layout.viewportWidth);
+    return {std::max(0.f, px.left - static_cast<float>(layout.viewportX)), std::max(0.f, px.top),
+            std::max(0.f, px.right - rightBar), std::max(0.f, px.bottom)};
+}
+
+size_t trimmedTextureBudget(size_t untrimmed, int level) {
+    size_t budget = untrimmed;
+    if (level >= kTrimBackground) {
+        budget = untrimmed / 4;  // in the background, the next to be killed: keep little
+    } else if (level >= kTrimRunningCritical) {
+        budget = untrimmed / 2;  // includes the UI hidden level: the game is not seen
+    } else if (level >= kTrimRunningLow) {
+        budget = untrimmed * 3 / 4;
+    } else if (level >= kTrimRunningModerate) {
+        budget = untrimmed * 7 / 8;
+    }
+    return std::min(untrimmed, std::max(budget, kTrimmedBudgetFloor));
+}
 
 FrameLoopCore::FrameLoopCore(FrameSurface& surface, AppSource app)
     : _surface(surface), _app(std::move(app)) {}
@@ -84,12 +121,51 @@ void FrameLoopCore::handle(const FrameCommand& c) {
         case FrameCommand::Kind::Resume:
             if (_paused) {
                 _paused = false;
+                if (_untrimmedBudget) {
+                    // Back in front: the system says again if it is still short of memory.
+                    TextureCache::getInstance()->setResidentBudget(_untrimmedBudget);
+                    _untrimmedBudget = 0;
+                }
                 if (app) {
                     app->applicationWillEnterForeground();
                 }
             }
             break;
+        case FrameCommand::Kind::Back:
+            if (app) {
+                pressShownBackButton();
+            }
+            break;
+        case FrameCommand::Kind::SafeInsets:
+            _surfaceInsets = c.insets;
+            applySafeInsets();
+            break;
+        case FrameCommand::Kind::TrimMemory:
+            trimMemory(c.level);
+            break;
     }
+}
+
+void FrameLoopCore::applySafeInsets() {
+    if (_layout.frameWidth > 0) {
+        Director::getInstance()->setFrameSafeInsets(viewportInsets(_layout, _surfaceInsets));
+    }
+}
+
+void FrameLoopCore::trimMemory(int level) {
+    TextureCache* cache = TextureCache::getInstance();
+    if (!_untrimmedBudget) {
+        _untrimmedBudget = cache->getResidentBudget();
+    }
+    if (_untrimmedBudget == 0) {
+        return;  // no budget set: nothing to shrink
+    }
+    const size_t budget = std::min(cache->getResidentBudget(), trimmedTextureBudget(_untrimmedBudget, level));
+    if (budget != cache->getResidentBudget()) {
+        log("android: the system asks for memory (level %d); texture budget %zu MiB", level, budget >> 20);
+        cache->setResidentBudget(budget);
+    }
+    cache->makeRoom(0);  // down to the new budget now, not at the next picture
 }
 
 void FrameLoopCore::relayout(int width, int height) {
@@ -97,6 +173,7 @@ void FrameLoopCore::relayout(int width, int height) {
     Director* d = Director::getInstance();
     d->setFrameSize(Size(static_cast<float>(_layout.viewportWidth), static_cast<float>(_layout.frameHeight)));
     d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
+    applySafeInsets();
     std::lock_guard<std::mutex> lock(_mutex);
     _touchLayout = _layout;
     _hasLayout = true;

@@ -2,10 +2,13 @@
 // can drive them with a fixed step. Commands from the UI thread (a surface, its end, pause, resume)
 // are handled in the order they were posted; the game launches on the first frame that has both a
 // surface and a resumed activity; background and foreground reach the application object once per
-// change; touches are mapped into screen points with the layout of the newest surface.
+// change; touches are mapped into screen points with the layout of the newest surface. The system's
+// back presses the screen's back button, its safe insets reach the director, and a request for memory
+// shrinks the texture budget until the activity is resumed again.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -29,11 +32,22 @@ public:
 };
 
 struct FrameCommand {
-    enum class Kind { Surface, SurfaceGone, Pause, Resume } kind = Kind::Pause;
+    enum class Kind { Surface, SurfaceGone, Pause, Resume, Back, SafeInsets, TrimMemory } kind = Kind::Pause;
     void* window = nullptr;  // Surface: the window, one reference handed to the loop
     int width = 0;           // Surface: its size in pixels
     int height = 0;
+    Insets insets;           // SafeInsets: what the cutout and system bars cover, surface pixels
+    int level = 0;           // TrimMemory: the system's TRIM_MEMORY_ level
 };
+
+// The unsafe margins of the surface as margins of the picture the director draws: the picture is
+// the viewport of `layout`, so a margin that falls in the bars beside it covers nothing of it.
+Insets viewportInsets(const FrameLayout& layout, const Insets& surfacePixels);
+
+// The texture budget after the system asked for memory back at `level` (the TRIM_MEMORY_ levels),
+// from the budget before any such request: less the more the system needs, never below a floor
+// that holds one screen's sheets.
+size_t trimmedTextureBudget(size_t untrimmed, int level);
 
 class FrameLoopCore {
 public:
@@ -65,6 +79,8 @@ public:
 private:
     void handle(const FrameCommand& c);
     void relayout(int width, int height);
+    void applySafeInsets();
+    void trimMemory(int level);
 
     FrameSurface& _surface;
     AppSource _app;
@@ -80,6 +96,8 @@ private:
 
     // The loop thread's own.
     FrameLayout _layout;
+    Insets _surfaceInsets;
+    size_t _untrimmedBudget = 0;  // the texture budget before the system asked for memory; 0: not asked
     bool _hasSurface = false;
     bool _paused = true;  // until the activity's first resume
     bool _launched = false;

@@ -1,12 +1,15 @@
 // The game library's start on Android. The platform services exist from the moment the library is
 // loaded; when the activity starts the native side, the engine asks for the application object
-// once and keeps it for the life of the process.
+// once and keeps it for the life of the process. Analytics stay on the device, as on the desktop: the
+// same JSON lines, appended to analytics.jsonl in the app's files folder; nothing is sent anywhere.
 #include <memory>
 
 #include "AndroidLog.h"
 #include "AppDelegate.h"
+#include "DesktopAnalytics.h"
 #include "PlatformUtilsAndroid.h"
 #include "PlatformWindow.h"
+#include "Utils/FlurryWrapper.h"
 #include "Utils/Utils.h"
 
 namespace {
@@ -16,6 +19,9 @@ PlatformUtilsAndroid platformUtils;
 std::unique_ptr<eng::ApplicationDelegate> eng::createApplicationDelegate() {
     android::logPrint(android::LogPriority::Debug, "main",
                       "starting the game: making the application object");
-    Utils::setMessageHost(getLaunchOptions().messageHost);
+    const LaunchOptions& launch = getLaunchOptions();
+    FlurryWrapper::setClient(
+        std::make_unique<DesktopAnalytics>(launch.dataDir.empty() ? "" : launch.dataDir + "/analytics.jsonl"));
+    Utils::setMessageHost(launch.messageHost);
     return std::make_unique<AppDelegate>(&platformUtils);
 }
