@@ -347,6 +347,9 @@ bool GameAScene::handleWrong(GameObject* part) {
 }
 
 void GameAScene::arrived(GameObject* p) {
+    if (_completed) {
+        return;  // leaving: the toy's pictures may be gone already
+    }
     RefPtr<GameObject> part(p);
     std::erase(_flyingParts, part);
     if (_stepChangesItems) {

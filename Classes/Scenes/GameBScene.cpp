@@ -171,6 +171,9 @@ RefPtr<GameObject> GameBScene::itemSpriteForIndex(int i) const {
 }
 
 void GameBScene::addNextItem() {
+    if (_completed) {
+        return;  // leaving: the toy's pictures may be gone already
+    }
     ++_partIndex;
     if (_pendingDefs.empty()) {
         runAction(
@@ -291,7 +294,7 @@ void GameBScene::removeArrows() {
 
 bool GameBScene::onTouchBegan(Touch* touch, Event*) {
     GameObject* part = _currentPart.get();
-    if (!part || _inputLocked || _dragging || !part->getParent()) {
+    if (!part || _inputLocked || _dragging || _completed || !part->getParent()) {
         return true;
     }
     Node* parent = part->getParent();
@@ -356,6 +359,9 @@ void GameBScene::rightDrop() {
     _currentPart->moveToTargetPosition(true, [this, settle](GameObject* p) {
         p->runAction(Sequence::create(
             DelayTime::create(0.33f), MoveBy::create(0.05f, Vec2(0.f, settle)), call([this, p] {
+                if (_completed) {
+                    return;  // back was pressed: a leaving screen plays on no more
+                }
                 playEffect("sounds/part_in_place_click.ogg");
                 RefPtr<GameObject> part(p);
                 if (Node* parent = part->getParent()) {
@@ -378,7 +384,7 @@ void GameBScene::wrongDrop() {
         true,
         [this](GameObject* p) {
             RobotArm* arm = _arm.get();
-            if (!arm || p != _currentPart.get() || p->getParent() != _background) {
+            if (_completed || !arm || p != _currentPart.get() || p->getParent() != _background) {
                 return;
             }
             Utils::reparentKeepingPlace(p, arm, 1);

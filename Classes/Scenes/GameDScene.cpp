@@ -339,6 +339,9 @@ bool GameDScene::isOnBox(const GameObject* choice) const {
 void GameDScene::rightDrop(GameObject* choice) {
     _inputLocked = true;
     choice->moveToTargetPosition(true, [this](GameObject* c) {
+        if (_completed) {
+            return;  // back was pressed while it flew: a leaving screen plays on no more
+        }
         runSuccessParticles(c);
         const int n = itemValue(c, "index");
         switch (itemValue(c, "type")) {

@@ -490,6 +490,46 @@ TEST_F(Task2Test, BackLeavesForTheSelectorAndDropsTheToysSheets) {
     }
 }
 
+// Back pressed in the very frame a part lands, and in the frame its arm is back and the next part
+// would be asked for: the leaving screen does nothing more (it used to ask for the next part after
+// the toy's sheets had gone with the back press: "is not loaded", "cannot be delivered").
+TEST_F(Task2Test, BackAsAPartLandsEndsThePlayThere) {
+    // Frames from a right drop to its landing and to the next arm, on a first run.
+    int landing = 0;
+    int nextArm = 0;
+    open("castle");
+    ASSERT_TRUE(waitForPart());
+    RobotArm* first = b->getArm();
+    drag(world(b->getCurrentPart()), targetOnScreen(), 20, 5);
+    for (int frame = 1; frame < 1200 && !nextArm; ++frame) {
+        ticks(1);
+        if (!landing && b->getCurrentPart() == nullptr) {
+            landing = frame;
+        }
+        if (b->getArm() && b->getArm() != first) {
+            nextArm = frame;
+        }
+    }
+    ASSERT_TRUE(landing && nextArm);
+    for (int at : {landing, nextArm}) {
+        SCOPED_TRACE(at == landing ? "back as the part lands" : "back as the next part is asked for");
+        open("castle");
+        ASSERT_TRUE(waitForPart());
+        drag(world(b->getCurrentPart()), targetOnScreen(), 20, 5);
+        ticks(at - 1);
+        logLines.clear();
+        b->backPressed();
+        ticks(1);  // the call-back due in this frame runs after the back press
+        b = nullptr;
+        tickSeconds(3.f);
+        EXPECT_TRUE(selectorRunning());
+        for (const std::string& line : logLines) {
+            EXPECT_EQ(line.find("not loaded"), std::string::npos) << line;
+            EXPECT_EQ(line.find("cannot be delivered"), std::string::npos) << line;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, Task2WidthTest, ::testing::Values(720.f, 960.f),
                          [](const ::testing::TestParamInfo<float>& p) {
                              return "w" + std::to_string(static_cast<int>(p.param));
