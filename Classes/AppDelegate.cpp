@@ -5,6 +5,8 @@
 #include "Scenes/GameDScene.h"
 #include "Scenes/Home.h"
 #include "Scenes/Loading.h"
+#include "Scenes/Selector.h"
+#include "Utils/AudioEngine.h"
 #include "Utils/FlurryWrapper.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
@@ -27,7 +29,10 @@ AppDelegate::AppDelegate(PlatformUtils* platform) : _platform(platform) {
 bool AppDelegate::applicationDidFinishLaunching() {
     FlurryWrapper::initialise();
     FlurryWrapper::startSession();
-    // The host has made the drawing surface ("My Game") before launching finishes.
+    // What the last launch kept: the finished toys and the sound switches.
+    Selector::restoreDoneLevels();
+    AudioEngine::getInstance()->restoreSwitches();
+    // The host has made the drawing surface before launching finishes.
     initSearchResolutionOrder();
     Director* director = Director::getInstance();
     director->setAnimationInterval(1.0 / 60.0);

@@ -3,6 +3,7 @@
 #include "Scenes/GameAScene.h"
 #include "Scenes/Home.h"
 #include "Utils/AudioEngine.h"
+#include "Utils/Defaults.h"
 #include "Utils/ScreenLayout.h"
 #include "Utils/Utils.h"
 #include "engine/ActionEase.h"
@@ -58,6 +59,14 @@ void Selector::levelDone(int level) {
     }
     _doneLevels[static_cast<size_t>(level)] = true;
     _lastCompletedLevel = level;
+    Defaults::getInstance()->setLevelDone(level);
+}
+
+void Selector::restoreDoneLevels() {
+    for (int i = 0; i < kLevelCount; ++i) {
+        _doneLevels[static_cast<size_t>(i)] = Defaults::getInstance()->isLevelDone(i);
+    }
+    _lastCompletedLevel = -1;
 }
 
 void Selector::setShouldRunEntranceAnimation(bool run) {

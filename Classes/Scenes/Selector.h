@@ -31,8 +31,10 @@ public:
     static eng::RefPtr<Selector> create();
     ~Selector() override;
 
-    // Marks the toy finished and to be celebrated by the next selector.
+    // Marks the toy finished (kept in the settings store) and to be celebrated by the next selector.
     static void levelDone(int level);
+    // Takes the finished toys the settings store kept; none is waiting for its celebration.
+    static void restoreDoneLevels();
     // Asks for the entrance animation (the row swings in) and opens the row on the first toy.
     void setShouldRunEntranceAnimation(bool run);
     bool shouldRunEntranceAnimation() const { return _shouldRunEntranceAnimation; }
@@ -41,7 +43,7 @@ public:
     static std::string sheetName(int i);
     static std::string textureName(int i);
 
-    // Finished toys of this run, by level index (memory only: every launch starts with none).
+    // Finished toys, by level index (restored at launch from the settings store).
     static std::array<bool, kLevelCount> _doneLevels;
     // The toy finished most recently and not yet celebrated, or -1.
     static int _lastCompletedLevel;

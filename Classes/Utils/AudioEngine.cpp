@@ -1,5 +1,6 @@
 #include "Utils/AudioEngine.h"
 
+#include "Utils/Defaults.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/NotificationCenter.h"
@@ -20,8 +21,19 @@ AudioEngine* AudioEngine::getInstance() {
 
 AudioEngine::AudioEngine() : _player(SoundPlayer::getInstance()), _musicOn(BoolBox::create(true)) {}
 
+void AudioEngine::setEffectsOn(bool on) {
+    _effectsOn = on;
+    Defaults::getInstance()->setEffectsOn(on);
+}
+
+void AudioEngine::restoreSwitches() {
+    _effectsOn = Defaults::getInstance()->isEffectsOn();
+    _musicOn->setValue(Defaults::getInstance()->isMusicOn());
+}
+
 void AudioEngine::setMusicOn(bool on) {
     _musicOn->setValue(on);
+    Defaults::getInstance()->setMusicOn(on);
     NotificationCenter::getInstance()->post(kMusicStateToggledNotification, _musicOn.get());
 }
 

@@ -1,5 +1,6 @@
 // The one way the game plays sound: the looping song, one-shot effects, the sound menu's switches
-// (in memory only: every launch starts with everything on) and a timed fade-out of the song.
+// (music and effects kept in the settings store, so a launch starts as the last one was left; voice
+// in memory only) and a timed fade-out of the song.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +42,15 @@ public:
     virtual ~AudioEngine() = default;
 
     bool isEffectsOn() const { return _effectsOn; }
-    // Stores the switch; nothing playing is stopped.
-    void setEffectsOn(bool on) { _effectsOn = on; }
+    // Stores the switch (and keeps it for the next launch); nothing playing is stopped.
+    void setEffectsOn(bool on);
     bool isMusicOn() const { return _musicOn->getValue(); }
-    // Stores the switch and posts the music notification with the switch's box; plays nothing itself.
+    // Stores the switch (and keeps it for the next launch) and posts the music notification with the
+    // switch's box; plays nothing itself.
     void setMusicOn(bool on);
+    // Takes the music and effects switches the settings store kept (both on at a first launch),
+    // posting nothing: the launch does this before any screen listens.
+    void restoreSwitches();
     bool isVoiceOn() const { return _voiceOn; }
     void setVoiceOn(bool on) { _voiceOn = on; }
 

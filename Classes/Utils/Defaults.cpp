@@ -1,5 +1,7 @@
 #include "Utils/Defaults.h"
 
+#include "Utils/AudioEngine.h"
+#include "engine/Log.h"
 #include "engine/Settings.h"
 
 using namespace eng;
@@ -52,4 +54,52 @@ void Defaults::recordLaunch(int internalVersion) {
     } else {
         setCurrentVersionSessionCounter(plusOne(currentVersionSessionCounter()));
     }
+}
+
+std::string Defaults::levelDoneKey(int level) {
+    const bool known = level >= 0 && static_cast<size_t>(level) < kLevelNames.size();
+    return known ? "done_" + kLevelNames[static_cast<size_t>(level)] : std::string();
+}
+
+bool Defaults::readFlag(const std::string& key, bool fallback) const {
+    if (!_store->hasKey(key)) {
+        return fallback;
+    }
+    const int value = _store->getIntegerForKey(key, fallback ? 1 : 0);
+    if (value == 0 || value == 1) {
+        return value == 1;
+    }
+    log("Defaults: %s holds %d, which is neither 0 nor 1; reading it as %d", key.c_str(), value,
+        fallback ? 1 : 0);
+    return fallback;
+}
+
+bool Defaults::isLevelDone(int level) const {
+    const std::string key = levelDoneKey(level);
+    return !key.empty() && readFlag(key, false);
+}
+
+void Defaults::setLevelDone(int level) {
+    const std::string key = levelDoneKey(level);
+    if (key.empty()) {
+        log("Defaults: level %d is no level; nothing kept", level);
+        return;
+    }
+    _store->setIntegerForKey(key, 1);
+}
+
+bool Defaults::isMusicOn() const {
+    return readFlag(kMusicOnKey, true);
+}
+
+void Defaults::setMusicOn(bool on) {
+    _store->setIntegerForKey(kMusicOnKey, on ? 1 : 0);
+}
+
+bool Defaults::isEffectsOn() const {
+    return readFlag(kEffectsOnKey, true);
+}
+
+void Defaults::setEffectsOn(bool on) {
+    _store->setIntegerForKey(kEffectsOnKey, on ? 1 : 0);
 }

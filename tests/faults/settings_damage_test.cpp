@@ -1,6 +1,7 @@
 // The program launched on a damaged settings file: for each kind of damage it starts, names the file
 // and what is wrong with it in a log line, counts this launch as a first one (the counters start
-// from nothing), reaches the home screen, and the damaged bytes wait beside the new file untouched.
+// from nothing, no toy is done, the song plays), reaches the home screen, and the damaged bytes wait
+// beside the new file untouched.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -44,6 +45,9 @@ protected:
         store.setIntegerForKey("session_counter", 4);
         store.setIntegerForKey("version_session_counter", 3);
         store.setIntegerForKey("last_version", 1);
+        store.setIntegerForKey("done_castle", 1);
+        store.setIntegerForKey("music_on", 0);
+        store.setIntegerForKey("effects_on", 0);
         return dir;
     }
 
@@ -72,6 +76,11 @@ protected:
         EXPECT_EQ(after.getIntegerForKey("session_counter", -1), 1);
         EXPECT_EQ(after.getIntegerForKey("version_session_counter", -1), 1);
         EXPECT_EQ(after.getIntegerForKey("last_version", -1), 1);
+        for (const char* key : {"done_castle", "music_on", "effects_on"}) {
+            EXPECT_FALSE(after.hasKey(key)) << key << " came through the damage";
+        }
+        const std::vector<std::string> music = fieldsOf(log, "music", "op");
+        EXPECT_NE(std::find(music.begin(), music.end(), "play"), music.end()) << "the music switch is not on";
     }
 
     static bool loggedWith(const std::vector<LogLine>& log, const std::string& a, const std::string& b) {

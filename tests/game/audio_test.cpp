@@ -42,11 +42,14 @@ TEST_F(AudioTest, SharedConstants) {
     EXPECT_STREQ(AudioEngine::kMusicStateToggledNotification, "kMusicStateToggledNotification");
 }
 
-TEST_F(AudioTest, ALaunchStartsWithEverySwitchOn) {
+// A launch on an empty store (the first one, or one after the data was cleared).
+TEST_F(AudioTest, AFirstLaunchStartsWithEverySwitchOn) {
     audio()->setEffectsOn(false);
     audio()->setMusicOn(false);
     audio()->setVoiceOn(false);
+    Settings::getInstance()->clear();
     audio()->reset();
+    audio()->restoreSwitches();
     EXPECT_TRUE(audio()->isEffectsOn());
     EXPECT_TRUE(audio()->isMusicOn());
     EXPECT_TRUE(audio()->isVoiceOn());

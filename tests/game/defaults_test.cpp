@@ -6,6 +6,8 @@
 #include <climits>
 
 #include "SettingsFolder.h"
+#include "Scenes/Selector.h"
+#include "Utils/AudioEngine.h"
 #include "Utils/Defaults.h"
 #include "engine/Log.h"
 
@@ -110,6 +112,83 @@ TEST_F(DefaultsTest, ADamagedFileReadsTheDefaultsAndIsKeptAside) {
     EXPECT_EQ(folder.storedOnDisk("version_session_counter"), 1);
     EXPECT_EQ(folder.storedOnDisk("last_version"), kInternalVersion);
     EXPECT_EQ(folder.read(std::string(Settings::kFileName) + ".corrupt"), damaged);
+}
+
+// What the launch takes back from the store: the finished toys and the two sound switches, each value
+// that is not 0 or 1 read as on a first launch (no toy done, both switches on), with a log line.
+TEST_F(DefaultsTest, ALaunchTakesBackTheFinishedToysAndTheSwitches) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> stored;
+        std::vector<int> wantDone;
+        bool wantMusic, wantEffects;
+        const char* wantLog;  // nullptr: nothing to say
+    };
+    const Case cases[] = {
+        {"a first launch", {}, {}, true, true, nullptr},
+        {"two toys done, both switched off",
+         {{"done_castle", 1}, {"done_boat", 1}, {"music_on", 0}, {"effects_on", 0}},
+         {1, 7},
+         false,
+         false,
+         nullptr},
+        {"switched on again", {{"music_on", 1}, {"effects_on", 1}, {"done_balloon", 0}}, {}, true, true, nullptr},
+        {"a switch holding 7", {{"music_on", 7}, {"effects_on", 0}}, {}, true, false, "music_on holds 7"},
+        {"a switch holding -1", {{"effects_on", -1}}, {}, true, true, "effects_on holds -1"},
+        {"a toy holding 2", {{"done_dino", 2}, {"done_space", 1}}, {3}, true, true, "done_dino holds 2"},
+        {"a key of no toy", {{"done_kite", 1}}, {}, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings::getInstance()->clear();
+        for (const auto& [key, value] : c.stored) {
+            Settings::getInstance()->setIntegerForKey(key, value);
+        }
+        folder.relaunch();
+        lines.clear();
+        Selector::_doneLevels = {};
+        Selector::_lastCompletedLevel = 5;
+        AudioEngine::getInstance()->reset();
+        Selector::restoreDoneLevels();
+        AudioEngine::getInstance()->restoreSwitches();
+
+        std::vector<int> done;
+        for (int i = 0; i < Selector::kLevelCount; ++i) {
+            if (Selector::_doneLevels[static_cast<size_t>(i)]) {
+                done.push_back(i);
+            }
+        }
+        EXPECT_EQ(done, c.wantDone);
+        EXPECT_EQ(Selector::_lastCompletedLevel, -1) << "a restored toy is not celebrated again";
+        EXPECT_EQ(AudioEngine::getInstance()->isMusicOn(), c.wantMusic);
+        EXPECT_EQ(AudioEngine::getInstance()->isEffectsOn(), c.wantEffects);
+        if (c.wantLog) {
+            EXPECT_TRUE(logged(c.wantLog, "neither 0 nor 1")) << "no line says '" << c.wantLog << "'";
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        }
+    }
+    AudioEngine::getInstance()->reset();
+    Selector::_doneLevels = {};
+}
+
+// A toy finished and the switches flipped reach the file at once, so a launch after a crash has them.
+TEST_F(DefaultsTest, AFinishedToyAndTheSwitchesReachTheFileAtOnce) {
+    Selector::_doneLevels = {};
+    Selector::levelDone(2);
+    Selector::levelDone(9);  // no toy: nothing kept
+    AudioEngine::getInstance()->setMusicOn(false);
+    AudioEngine::getInstance()->setEffectsOn(false);
+    EXPECT_EQ(folder.storedOnDisk("done_airplane"), 1);
+    EXPECT_EQ(folder.storedOnDisk("music_on"), 0);
+    EXPECT_EQ(folder.storedOnDisk("effects_on"), 0);
+    AudioEngine::getInstance()->setMusicOn(true);
+    EXPECT_EQ(folder.storedOnDisk("music_on"), 1);
+    eng::Settings reader(folder.settingsFile());
+    EXPECT_FALSE(reader.hasKey("done_")) << "an index beyond the toys wrote a key";
+    AudioEngine::getInstance()->reset();
+    Selector::_doneLevels = {};
+    Selector::_lastCompletedLevel = -1;
 }
 
 }  // namespace
