@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "SdlWindow.h"
 #include "ServicesStart.h"
 #include "TouchScript.h"
+#include "WindowSystemGuard.h"
 #include "autoplay/Autoplay.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
@@ -32,7 +34,35 @@ namespace {
 
 using namespace eng;
 
-constexpr const char* kTitle = "My Game";
+// The name the home screen's headline shows.
+constexpr const char* kTitle = "Toy Factory";
+
+// SIGTERM or SIGINT asks the frame loop to end after the frame it is in, so the program shuts down
+// as after a closed window (status 0) instead of dying mid-frame.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int) {
+    stopRequested = 1;
+}
+
+// Installed before SDL starts: SDL then leaves these two signals to us.
+void installStopHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// Whether the loop should end now, saying why once.
+bool askedToStop() {
+    static bool said = false;
+    if (stopRequested && !said) {
+        said = true;
+        log("toyworkshop: asked to stop; ending");
+    }
+    return stopRequested != 0;
+}
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "toyworkshop: %s\nTry 'toyworkshop --help'.\n", message.c_str());
@@ -169,7 +199,7 @@ int runHeadless(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
             }
             ++nextShot;
         }
-        if (end >= 0 && now >= end - 1e-9) {
+        if ((end >= 0 && now >= end - 1e-9) || askedToStop()) {
             return false;
         }
         playScriptUntil(script, now);
@@ -195,6 +225,7 @@ int runWindowed(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
     callbacks.touch = [](ScriptedPhase phase, Vec2 at) { injectTouch(phase, at); };
     callbacks.background = [&app] { app.applicationDidEnterBackground(); };
     callbacks.foreground = [&app] { app.applicationWillEnterForeground(); };
+    installWindowSystemGuard([] { closeEventLogFile(); });
     auto window = SdlWindow::create(kTitle, o.width, o.height, std::move(callbacks));
     if (!window) {
         return 1;
@@ -208,7 +239,7 @@ int runWindowed(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
     // One frame at the display's pace. Simulated time drives scripts, screenshots and the quit time in a
     // window too, so a script behaves the same here as headless.
     auto frame = [&]() -> bool {
-        if (!window->processEvents()) {
+        if (!window->processEvents() || windowSystemLostTheWindow() || askedToStop()) {
             return false;
         }
         const double step = frameStep();
@@ -264,6 +295,7 @@ int main(int argc, char** argv) {
         return usageError("cannot write the event log " + options.eventLog);
     }
 
+    installStopHandlers();
     setUpServices(options.launch);
     int status = 0;
     {

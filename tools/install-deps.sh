@@ -9,6 +9,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libpugixml-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libdeflate-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # a private X server for the test of a window the window system takes away (libx11-dev: Xlib's handlers)
+  xvfb x11-utils libx11-dev
   # the OpenGL ES renderer's tests (EGL on Mesa's software driver) and the Java bridge's (a real JVM)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri openjdk-17-jdk-headless
   # content builder: art, fonts, sounds
