@@ -40,7 +40,7 @@ def start(name, headless, env):
     log = folder + "/events.jsonl"
     args = [PROGRAM, "--seed", "1", "--resources", RESOURCES, "--data-dir", folder + "/data", "--event-log", log]
     if headless:
-        args += ["--headless", "--quit-at", "100000"]
+        args += ["--headless", "--quit-at", "86400"]
     err = open(folder + "/stderr.txt", "w")
     proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=err)
     # The loading screen counts the launch before the home screen comes.
