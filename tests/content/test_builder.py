@@ -242,7 +242,7 @@ class BuildTest(unittest.TestCase):
             self.assertIn("1 sheets rebuilt", log)
             after = tree(out)
             changed = sorted(p for p in after if after[p] != before.get(p))
-            self.assertEqual(changed, ["sd/Mini.png"])
+            self.assertEqual(changed, ["sd/Mini.pvr.ccz"])
 
     def test_missing_folders_are_skipped(self):
         with tempfile.TemporaryDirectory() as d:

@@ -110,7 +110,7 @@ def read_sheet_sources(src):
                     frames[fn[:-4] + ".png"] = fh.read()
         if not frames:
             continue
-        options = {"texture": "png", "rotate": True, "trim": True}
+        options = {"texture": "pvr.ccz", "rotate": True, "trim": True}
         opt_path = os.path.join(d, "sheet.json")
         if os.path.exists(opt_path):
             try:
@@ -141,7 +141,7 @@ def _pack_worker(name, paths, options):
     for frame, path in paths.items():
         with Image.open(path) as im:
             images[frame] = im.convert("RGBA")
-    return sheetpack.build_sheet(name, images, options.get("texture", "png"),
+    return sheetpack.build_sheet(name, images, options.get("texture", "pvr.ccz"),
                                  options.get("rotate", True), options.get("trim", True),
                                  options.get("power_of_two", False))
 
@@ -214,7 +214,7 @@ def build(src, out_dir, jobs, sounds=True, cache=None):
     for toy in toys:
         built = toy.build()
         for sheet_name, frames in sorted(built.sheets.items()):
-            sheet_jobs.append(SheetJob(sheet_name, frames, {"texture": "png", "rotate": True, "trim": True},
+            sheet_jobs.append(SheetJob(sheet_name, frames, {"texture": "pvr.ccz", "rotate": True, "trim": True},
                                        toy.path))
         out.write("game_config/game_%s.plist" % toy.name, built.config)
 
@@ -264,6 +264,12 @@ def build(src, out_dir, jobs, sounds=True, cache=None):
                     rel = "sd/" + fn
                     out.write(rel, data)
                     outputs[rel] = sha1(data)
+                # A sheet whose texture changed kind leaves no stale file of the old kind behind.
+                for rel in sorted(set(sheets_state.get(job.name, {}).get("outputs", {})) - set(outputs)):
+                    stale = os.path.join(out.root, rel)
+                    if os.path.exists(stale):
+                        os.remove(stale)
+                        log("removed %s" % rel)
                 sheets_state[job.name] = {"key": key, "outputs": outputs}
                 log("sheet %s: %d frames" % (job.name, len(job.frames)))
 

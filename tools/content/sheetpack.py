@@ -20,8 +20,11 @@ from PIL import Image
 MAX_SIDE = 4096
 PREFERRED_SIDE = 2048
 PADDING = 2
-# Fixed encoder settings keep the written textures byte-identical from build to build.
-PNG_LEVEL = 6
+# Fixed encoder settings keep the written textures byte-identical from build to build. Sheets are
+# premultiplied RGBA in CCZ by default: loading one is a single inflate (no row filters to undo, no
+# alpha to multiply in), and the flat vector art packs smaller at the top zlib level than as PNG.
+PNG_LEVEL = 9
+CCZ_LEVEL = 9
 
 
 class PackError(Exception):
@@ -284,7 +287,7 @@ def compose(frames, size):
 
 def png_bytes(image):
     buf = io.BytesIO()
-    image.save(buf, "PNG", compress_level=PNG_LEVEL)
+    image.save(buf, "PNG", compress_level=PNG_LEVEL, optimize=True)
     return buf.getvalue()
 
 
@@ -306,10 +309,10 @@ def pvr_ccz_bytes(image):
                          0)                     # metadata size
     raw = header + data
     ccz = b"CCZ!" + struct.pack(">HHII", 0, 2, 0, len(raw))
-    return ccz + zlib.compress(raw, 6)
+    return ccz + zlib.compress(raw, CCZ_LEVEL)
 
 
-def build_sheet(name, images, texture="png", allow_rotation=True, trim=True, power_of_two=False):
+def build_sheet(name, images, texture="pvr.ccz", allow_rotation=True, trim=True, power_of_two=False):
     """images: {frame name: RGBA image}. Returns {file name: bytes} for the frame list and texture."""
     frames = [Frame(n, im, trim) for n, im in sorted(images.items())]
     if not frames:
