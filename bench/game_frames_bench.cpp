@@ -11,7 +11,8 @@
 // cost is its fastest over the runs (--runs=N, default 3), which keeps the noise of a busy machine out. A
 // frame counts for the screen running when it began; a cross-fade counts as "from>to". Printed per screen, in
 // the order the screens came: frames, the costliest frame (tick and draw parts), the 99th percentile and the
-// median. Counters: busiest_ms and p99_ms over the whole game.
+// median; then the slowest frame of each screen change, and how often each picture was decoded.
+// Counters: busiest_ms, p99_ms and change_ms over the whole game, decodes and decodes_again.
 //
 //   game_frames_bench [--runs=N] [--resources=DIR]
 #include <benchmark/benchmark.h>
@@ -92,9 +93,12 @@ std::string runningScreen() {
 
 struct Frame {
     std::string screen;
+    std::string next;  // the screen running after the tick, when it changed ("-" otherwise)
     double tick = 0;  // seconds
     double draw = 0;
 };
+
+using DecodeCounts = std::map<std::string, size_t>;
 
 using Clock = std::chrono::steady_clock;
 
@@ -103,7 +107,7 @@ double seconds(Clock::duration d) {
 }
 
 // One whole game under autoplay; its frames, or empty when the game did not finish.
-std::vector<Frame> playWholeGame(SDL_Renderer* sdl, std::string& error) {
+std::vector<Frame> playWholeGame(SDL_Renderer* sdl, DecodeCounts& decodes, std::string& error) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "game_frames_bench_data";
     bench::startServicesLikeTheProgram(gOptions.resources, data, kSeed);
 
@@ -127,6 +131,8 @@ std::vector<Frame> playWholeGame(SDL_Renderer* sdl, std::string& error) {
             const Clock::time_point start = Clock::now();
             director->tick(static_cast<float>(step));
             const Clock::time_point ticked = Clock::now();
+            std::string after = runningScreen();
+            f.next = after != f.screen ? std::move(after) : "-";
             renderer.beginFrame(layout);
             director->drawScene(renderer);
             renderer.endFrame();
@@ -139,6 +145,9 @@ std::vector<Frame> playWholeGame(SDL_Renderer* sdl, std::string& error) {
         options.seed = kSeed;
         status = play::Autoplay(options, frame, step, *app).run();
         director->reset();
+        for (const auto& [path, count] : TextureCache::getInstance()->getDecodeCounts()) {
+            decodes[std::filesystem::path(path).filename().string()] = count;
+        }
     }
     HttpClient::getInstance()->shutdown();
     TextureCache::getInstance()->waitForQuit();
@@ -151,7 +160,7 @@ std::vector<Frame> playWholeGame(SDL_Renderer* sdl, std::string& error) {
 }
 
 // One whole game in a child process, its frames passed back through a file.
-std::vector<Frame> playInChild(std::string& error) {
+std::vector<Frame> playInChild(DecodeCounts& decodes, std::string& error) {
     const std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("game_frames_bench." + std::to_string(getpid()));
     std::fflush(nullptr);
@@ -160,10 +169,15 @@ std::vector<Frame> playInChild(std::string& error) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 9, 16, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_Renderer* sdl = surface ? Renderer::createForSurface(surface) : nullptr;
         std::string why;
-        std::vector<Frame> frames = sdl ? playWholeGame(sdl, why) : std::vector<Frame>{};
+        DecodeCounts counts;
+        std::vector<Frame> frames = sdl ? playWholeGame(sdl, counts, why) : std::vector<Frame>{};
         std::ofstream file(out, std::ios::binary);
+        file << counts.size() << '\n';
+        for (const auto& [name, count] : counts) {
+            file << name << ' ' << count << '\n';
+        }
         for (const Frame& f : frames) {
-            file << f.screen << ' ' << f.tick << ' ' << f.draw << '\n';
+            file << f.screen << ' ' << f.next << ' ' << f.tick << ' ' << f.draw << '\n';
         }
         file.close();
         std::_Exit(frames.empty() || !file ? 1 : 0);
@@ -176,8 +190,17 @@ std::vector<Frame> playInChild(std::string& error) {
     }
     std::vector<Frame> frames;
     std::ifstream file(out);
+    size_t files = 0;
+    file >> files;
+    decodes.clear();
+    for (size_t i = 0; i < files; ++i) {
+        std::string name;
+        size_t count = 0;
+        file >> name >> count;
+        decodes[name] = count;
+    }
     Frame f;
-    while (file >> f.screen >> f.tick >> f.draw) {
+    while (file >> f.screen >> f.next >> f.tick >> f.draw) {
         frames.push_back(f);
     }
     std::filesystem::remove(out);
@@ -202,9 +225,10 @@ double percentile(std::vector<double> v, double p) {
 void BM_WholeGameFrames(benchmark::State& state) {
     setLogToStderr(false);  // the game's lines would bury the table
     std::vector<Frame> fastest;
+    DecodeCounts decodes;
     std::string error;
     for (auto _ : state) {
-        std::vector<Frame> frames = playInChild(error);
+        std::vector<Frame> frames = playInChild(decodes, error);
         if (frames.empty()) {
             break;
         }
@@ -217,7 +241,7 @@ void BM_WholeGameFrames(benchmark::State& state) {
             break;
         }
         for (size_t i = 0; i < frames.size(); ++i) {
-            if (frames[i].screen != fastest[i].screen) {
+            if (frames[i].screen != fastest[i].screen || frames[i].next != fastest[i].next) {
                 error = "two runs of the game went through different screens";
                 break;
             }
@@ -255,6 +279,35 @@ void BM_WholeGameFrames(benchmark::State& state) {
                      s.costs.size(), (s.busiest.tick + s.busiest.draw) * 1e3, s.busiest.tick * 1e3,
                      s.busiest.draw * 1e3, percentile(s.costs, 0.99) * 1e3, percentile(s.costs, 0.5) * 1e3);
     }
+    // The frames in which the screen changed (a cut, or a cross-fade starting or ending).
+    std::map<std::string, Frame> changes;
+    for (const Frame& f : fastest) {
+        if (f.next == "-") {
+            continue;
+        }
+        Frame& c = changes[f.screen + " -> " + f.next];
+        if (f.tick + f.draw > c.tick + c.draw || c.screen.empty()) {
+            c = f;
+        }
+    }
+    std::fprintf(stderr, "\n%-44s %10s %9s %9s\n", "screen change (slowest)", "frame", "tick", "draw");
+    double busiestChange = 0;
+    for (const auto& [name, c] : changes) {
+        busiestChange = std::max(busiestChange, c.tick + c.draw);
+        std::fprintf(stderr, "%-44s %8.3fms %7.3fms %7.3fms\n", name.c_str(), (c.tick + c.draw) * 1e3,
+                     c.tick * 1e3, c.draw * 1e3);
+    }
+    size_t decodeTotal = 0;
+    size_t decodedTwice = 0;
+    std::fprintf(stderr, "\n%-26s %7s\n", "picture decoded", "times");
+    for (const auto& [name, count] : decodes) {
+        decodeTotal += count;
+        decodedTwice += count > 1 ? count - 1 : 0;
+        std::fprintf(stderr, "%-26s %7zu%s\n", name.c_str(), count, count > 1 ? "  (again)" : "");
+    }
+    state.counters["decodes"] = static_cast<double>(decodeTotal);
+    state.counters["decodes_again"] = static_cast<double>(decodedTwice);
+    state.counters["change_ms"] = busiestChange * 1e3;
     state.counters["frames"] = static_cast<double>(fastest.size());
     state.counters["busiest_ms"] = *std::max_element(all.begin(), all.end()) * 1e3;
     state.counters["p99_ms"] = percentile(all, 0.99) * 1e3;

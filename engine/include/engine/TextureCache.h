@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,13 +62,19 @@ public:
     // sprite frames hold are evicted (PVRs before PNGs, then the biggest, then the least recently
     // used) while it would go over. Textures in use are never touched, so the budget can be passed
     // when all are in use.
-    static constexpr size_t kDefaultResidentBudget = size_t(60) << 20;
+    // The default holds what a game keeps at once without evicting a sheet it draws again: the shared
+    // sheets (31 MiB), the selector's (32 MiB), a toy's (up to 10 MiB) and the home screen's (19 MiB)
+    // while the selector is built behind it. A platform low on memory lowers it.
+    static constexpr size_t kDefaultResidentBudget = size_t(96) << 20;
     void setResidentBudget(size_t bytes) { _budget = bytes; }
     size_t getResidentBudget() const { return _budget; }
     // Makes room for `bytes` more within the budget (see above).
     void makeRoom(size_t bytes);
     // Textures evicted to keep to the budget since the start.
     size_t getEvictionCount() const { return _evictions; }
+    // How often each file's picture was decoded since the start (loads, the worker's and read-backs
+    // of pixels let go), by full path.
+    std::map<std::string, size_t> getDecodeCounts() const;
     // Number of asynchronous loads not yet delivered.
     size_t getPendingAsyncCount() const;
     // Stops the worker thread (pending loads are dropped without callbacks).

@@ -1,6 +1,7 @@
 #include "engine/Texture2D.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "TextureAccounting.h"
 #include "engine/FileUtils.h"
@@ -39,6 +40,21 @@ size_t peakBytes() {
 
 void resetPeak() {
     gPeak.store(gResident.load());
+}
+
+namespace {
+std::mutex gDecodeMutex;
+std::map<std::string, size_t> gDecodes;
+}  // namespace
+
+void countDecode(const std::string& path) {
+    std::lock_guard<std::mutex> lock(gDecodeMutex);
+    ++gDecodes[path];
+}
+
+std::map<std::string, size_t> decodeCounts() {
+    std::lock_guard<std::mutex> lock(gDecodeMutex);
+    return gDecodes;
 }
 
 }  // namespace textureAccounting
@@ -115,6 +131,7 @@ bool Texture2D::ensurePixels() const {
     }
     std::vector<uint8_t> bytes = FileUtils::readWholeFile(_path);
     Image image;
+    textureAccounting::countDecode(_path);
     if (!image.initWithImageData(bytes.data(), bytes.size(), _path)) {
         log("Texture2D: %s: the picture cannot be read back; it is not drawn", _path.c_str());
         _reloadFailed = true;

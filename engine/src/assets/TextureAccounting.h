@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <string>
 
 namespace eng::textureAccounting {
 
@@ -13,5 +15,9 @@ size_t residentBytes();
 size_t peakBytes();
 // The peak starts again from what is resident now.
 void resetPeak();
+
+// Called as a texture's file is decoded (by the cache, its worker or a read-back); any thread.
+void countDecode(const std::string& path);
+std::map<std::string, size_t> decodeCounts();
 
 }  // namespace eng::textureAccounting

@@ -121,6 +121,7 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
     const FileStamp stamp = stampOf(fullPath);
     std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
     Image image;
+    textureAccounting::countDecode(fullPath);
     if (!image.initWithImageData(bytes.data(), bytes.size(), filename)) {
         _impl->failed[fullPath] = stamp;
         return nullptr;
@@ -228,6 +229,7 @@ void TextureCache::Impl::workerLoop() {
         const FileStamp stamp = stampOf(fullPath);
         {
             std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
+            textureAccounting::countDecode(fullPath);
             if (!image->initWithImageData(bytes.data(), bytes.size(), name)) {
                 image.reset();
             }
@@ -405,6 +407,10 @@ size_t TextureCache::getPeakResidentBytes() const {
 
 void TextureCache::resetPeakResidentBytes() {
     textureAccounting::resetPeak();
+}
+
+std::map<std::string, size_t> TextureCache::getDecodeCounts() const {
+    return textureAccounting::decodeCounts();
 }
 
 size_t TextureCache::getPendingAsyncCount() const {
