@@ -231,6 +231,7 @@ void Selector::onEnterTransitionDidFinish() {
         return;
     }
     if (_shouldRunEntranceAnimation) {
+        preloadToy(LevelButtonsMenu::_stepPosition);
         _levelMenu->setTouchEnabled(false);
         const Vec2 centre = _levelMenu->getBasePosition();
         _levelMenu->runAction(Sequence::create(
@@ -243,8 +244,10 @@ void Selector::onEnterTransitionDidFinish() {
     }
     TextureCache::getInstance()->removeUnusedTextures();
     if (_lastCompletedLevel < 0) {
+        preloadToy(LevelButtonsMenu::_stepPosition);
         return;
     }
+    // The row steps on from the toy just done; the toy it comes to rest on is the one to preload.
     _levelMenu->addDoneSticker(_lastCompletedLevel, true);
     _lastCompletedLevel = -1;
     _levelMenu->setTouchEnabled(false);
@@ -254,7 +257,32 @@ void Selector::onEnterTransitionDidFinish() {
 
 // ------------------------------------------------------------------------------------------ sign
 
+void Selector::preloadToy(int index) {
+    if (index == _preloadedLevel || index < 0 || index >= static_cast<int>(kLevelNames.size())) {
+        return;
+    }
+    _preloadedLevel = index;
+    _toyTextures.clear();  // the toy passed by is free to go
+    const std::string level = kLevelNames[static_cast<size_t>(index)];
+    for (const char* part : {"0.plist", "1.plist"}) {
+        // The selector may be gone, or on another toy, when the picture arrives.
+        WeakPtr<Selector> self(this);
+        SpriteFrameCache::getInstance()->preloadTextureOfFile(level + part, [self, index](Texture2D* texture) {
+            Selector* selector = self.get();
+            if (selector && selector->_preloadedLevel == index) {
+                selector->_toyTextures.emplace_back(texture);
+            }
+        });
+    }
+}
+
 void Selector::didScrollToIndex(int index, bool animated) {
+    if (animated) {
+        // The row came to rest on it: once it stays a moment the child may choose it, and its sheets
+        // start decoding. Toys only flicked past are not decoded for nothing.
+        unschedule("preloadToy");
+        scheduleOnce([this, index](float) { preloadToy(index); }, kPreloadAfterRest, "preloadToy");
+    }
     if (index == _signIndex || index < 0 || index >= static_cast<int>(kLevelNames.size())) {
         return;
     }
@@ -286,6 +314,7 @@ void Selector::levelPressed(int index) {
     if (_busy) {
         return;
     }
+    preloadToy(index);
     _levelMenu->setTouchEnabled(false);
     _backButton->setEnabled(false);
     playEffect("sounds/click.ogg");

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "Nodes/Conveyor.h"
 #include "Nodes/LevelButtonsMenu.h"
@@ -14,6 +15,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 
 class Selector : public BaseScene, public LevelButtonsMenuDelegate {
 public:
@@ -59,6 +61,9 @@ public:
     void levelPressed(int index) override;
     void didScrollToIndex(int index, bool animated) override;
 
+    // How long the row rests on a toy before its sheets start decoding ahead, in seconds.
+    static constexpr float kPreloadAfterRest = 0.5f;
+
     // The back button's handler: the home screen at once, without its entrance.
     void backButtonPressed();
 
@@ -94,6 +99,8 @@ private:
     void runSantaHandleAnimation();
     void removeContentAndLoadGame();
     void loadGame();
+    // Starts decoding the toy's two sheets off the main thread, so that choosing it finds them ready.
+    void preloadToy(int index);
 
     // Children: the screen graph owns them.
     LevelButtonsMenu* _levelMenu = nullptr;
@@ -113,4 +120,6 @@ private:
     bool _built = false;
     int _signIndex = 0;
     int _chosenLevel = 0;
+    int _preloadedLevel = -1;
+    std::vector<eng::RefPtr<eng::Texture2D>> _toyTextures;  // the preloaded toy's, held until task 1 takes them
 };

@@ -372,3 +372,28 @@ TEST_F(SelectorTest, ChoosingTheCentredToyStartsItsTask1After358Seconds) {
 }
 
 }  // namespace
+
+// A toy the row rests on has its two sheets decoded on the worker, so that choosing it finds them in
+// the texture cache; a toy only passed by costs nothing.
+TEST_F(SelectorTest, TheToyTheRowRestsOnHasItsSheetsDecodedAhead) {
+    show();
+    waitForSheets();
+    auto cached = [](const std::string& level) {
+        size_t n = 0;
+        for (const char* part : {"0.pvr.ccz", "1.pvr.ccz"}) {
+            n += TextureCache::getInstance()->getTextureForKey(level + part) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(cached("balloon"), 2u);  // the toy centred on arrival
+
+    selector->didScrollToIndex(1, true);  // passed by
+    tickSeconds(0.25f);
+    selector->didScrollToIndex(2, true);  // rests
+    tickSeconds(Selector::kPreloadAfterRest);
+    waitForSheets();
+    TextureCache::getInstance()->removeUnusedTextures();  // as the next screen does
+    EXPECT_EQ(cached("castle"), 0u);
+    EXPECT_EQ(cached("airplane"), 2u);
+    EXPECT_EQ(cached("balloon"), 0u);  // let go once another toy was preloaded
+}

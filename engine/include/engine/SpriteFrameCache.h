@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFilename);
     // Same, with a texture already loaded (e.g. by TextureCache::addImageAsync).
     void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    // Starts decoding the texture a list names on the texture cache's worker, so that a later
+    // addSpriteFramesWithFile finds it ready; `callback` as for TextureCache::addImageAsync.
+    void preloadTextureOfFile(const std::string& plist, std::function<void(Texture2D*)> callback);
     // Adds the frames described by a parsed frame list on `texture`; `sourceName` names it in log
     // lines and is remembered as loaded. Returns the number of frames added.
     size_t addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture,

@@ -218,17 +218,10 @@ size_t SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionar
     return count;
 }
 
-void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
-    if (isSpriteFramesWithFileLoaded(plist)) {
-        return;
-    }
-    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
-    if (fullPath.empty()) {
-        log("SpriteFrameCache: %s: file not found", plist.c_str());
-        return;
-    }
-    Value root = PlistReader::readFile(fullPath);
-    const ValueMap& dict = root.asValueMap();
+namespace {
+// The texture a parsed list at `fullPath` names (its folder's path in front); empty, logged, when
+// the name would leave the list's folder.
+std::string textureOfList(const ValueMap& dict, const std::string& plist, const std::string& fullPath) {
     std::string textureName;
     auto meta = dict.find("metadata");
     if (meta != dict.end()) {
@@ -245,15 +238,46 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (!FileUtils::isSafeRelativeName(textureName)) {
         log("SpriteFrameCache: %s: texture name \"%s\" refused: it leaves the list's folder", plist.c_str(),
             textureName.c_str());
+        return {};
+    }
+    return FileUtils::directoryOf(fullPath) + textureName;
+}
+}  // namespace
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    if (isSpriteFramesWithFileLoaded(plist)) {
         return;
     }
-    RefPtr<Texture2D> texture =
-        TextureCache::getInstance()->addImage(FileUtils::directoryOf(fullPath) + textureName);
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (fullPath.empty()) {
+        log("SpriteFrameCache: %s: file not found", plist.c_str());
+        return;
+    }
+    Value root = PlistReader::readFile(fullPath);
+    const ValueMap& dict = root.asValueMap();
+    const std::string texturePath = textureOfList(dict, plist, fullPath);
+    if (texturePath.empty()) {
+        return;
+    }
+    RefPtr<Texture2D> texture = TextureCache::getInstance()->addImage(texturePath);
     if (!texture) {
-        log("SpriteFrameCache: %s: texture \"%s\" could not be loaded", plist.c_str(), textureName.c_str());
+        log("SpriteFrameCache: %s: texture \"%s\" could not be loaded", plist.c_str(), texturePath.c_str());
         return;
     }
     addSpriteFramesWithDictionary(dict, texture.get(), plist);
+}
+
+void SpriteFrameCache::preloadTextureOfFile(const std::string& plist, std::function<void(Texture2D*)> callback) {
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (fullPath.empty()) {
+        log("SpriteFrameCache: %s: file not found", plist.c_str());
+        return;
+    }
+    Value root = PlistReader::readFile(fullPath);
+    const std::string texturePath = textureOfList(root.asValueMap(), plist, fullPath);
+    if (!texturePath.empty()) {
+        TextureCache::getInstance()->addImageAsync(texturePath, std::move(callback));
+    }
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFilename) {
