@@ -13,6 +13,8 @@ PACKAGES=(
   xvfb x11-utils libx11-dev
   # the OpenGL ES renderer's tests (EGL on Mesa's software driver) and the Java bridge's (a real JVM)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri openjdk-17-jdk-headless
+  # the Android-only C++ compiled against the platform's own headers
+  android-platform-frameworks-native-headers android-libnativehelper-dev
   # content builder: art, fonts, sounds
   python3 python3-numpy python3-pil librsvg2-bin fonts-comfortaa sox libsox-fmt-all lame vorbis-tools espeak-ng
 )

@@ -1,7 +1,10 @@
-// The sound backend on Android: OpenSL ES audio players that stream the packed .ogg and .mp3 files
-// from their asset descriptors, so the platform's own decoders do the decoding (no decoder of ours
-// in the app). One player for the song, one per sounding effect; pitch is the player's playback
-// rate (which resamples), pan its stereo position, gain its volume level.
+// The sound backend on Android, on OpenSL ES. Effects are decoded once, when they are preloaded (or
+// first played), by the platform's own decoders on the backend's worker thread, into mono 16-bit
+// PCM kept in memory; a fixed set of buffer-queue voices, made at start, plays them, so playing an
+// effect creates nothing. The song is streamed by an OpenSL player on its asset descriptor, made and
+// destroyed on the worker too: no decoder is ever made on the frame thread. Pitch resamples the
+// effect's samples, pan is the voice's stereo position, gain its volume level; all of it on the
+// media stream, which the volume keys set.
 #pragma once
 
 #include <android/asset_manager.h>
