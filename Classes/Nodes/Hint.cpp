@@ -4,24 +4,31 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
 
 using namespace eng;
 
 namespace {
-const char* const kTimerKey = "hint";
+// The frame steps are floats; summed in a double they reach a whole second on its frame.
+constexpr double kSlack = 1e-6;
 }
 
 RefPtr<Hint> Hint::create(HintHost* host, HintModes mode) {
-    return RefPtr<Hint>(new Hint(host, mode));
+    RefPtr<Hint> hint(new Hint(host, mode));
+    hint->watchTouches();
+    return hint;
 }
 
 Hint::~Hint() {
     log("hint dealloc");
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    if (_listener) {
+        Director::getInstance()->getEventDispatcher()->removeEventListener(_listener.get());
+    }
     // Every hand goes at once: one left running would call into the host when it grips, and the
     // host is on its way out with us.
-    Director::getInstance()->getScheduler()->unschedule(kTimerKey, this);
     _running = false;
     for (const WeakPtr<Sprite>& h : _hands) {
         if (Sprite* hand = h.get()) {
@@ -31,29 +38,67 @@ Hint::~Hint() {
     }
 }
 
+// Every touch, whoever takes it: the listener claims each one without swallowing it, so it hears the
+// moves and the lift while the screen's own listeners go on as before.
+void Hint::watchTouches() {
+    _listener = EventListenerTouchOneByOne::create();
+    _listener->onTouchBegan = [this](Touch*, Event*) {
+        touched(true);
+        return true;
+    };
+    _listener->onTouchMoved = [this](Touch*, Event*) { touched(true); };
+    _listener->onTouchEnded = [this](Touch*, Event*) { touched(false); };
+    _listener->onTouchCancelled = [this](Touch*, Event*) { touched(false); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, kTouchPriority);
+}
+
+void Hint::touched(bool fingerDown) {
+    _fingerDown = fingerDown;
+    _idle = 0.0;
+    if (fingerDown) {
+        hide();  // never a see-through copy beside the part in the finger
+    }
+}
+
 void Hint::start(float interval, int32_t limit) {
     _ticks = 0;
     _limit = limit;
+    _interval = interval;
+    _idle = 0.0;
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    scheduler->unschedule(kTimerKey, this);
-    scheduler->schedule([this](float elapsed) { tick(elapsed); }, this, interval, kRepeatForever, interval,
-                        false, kTimerKey);
+    scheduler->unscheduleUpdate(this);
+    scheduler->scheduleUpdate(this, 0, false, [this](float dt) { idleStep(dt); });
     _running = true;
 }
 
 void Hint::stop() {
-    Director::getInstance()->getScheduler()->unschedule(kTimerKey, this);
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
     _running = false;
     hide();
 }
 
+void Hint::idleStep(float dt) {
+    if (_fingerDown) {
+        return;
+    }
+    _idle += dt;
+    const bool resting = _limit > 0 && _ticks >= _limit;
+    if (_idle + kSlack < static_cast<double>(resting ? _interval * kRestFactor : _interval)) {
+        return;
+    }
+    _idle = 0.0;
+    if (_host && !_host->canDemonstrate()) {
+        return;
+    }
+    if (resting) {
+        _ticks = 0;
+    }
+    tick(dt);
+}
+
 void Hint::tick(float) {
     ++_ticks;
-    if (_limit > 0 && _ticks > _limit) {
-        stop();
-    } else {
-        showDrag();
-    }
+    showDrag();
 }
 
 void Hint::hide() {

@@ -529,10 +529,14 @@ void GameAScene::backPressed() {
 // ------------------------------------------------------------------------------------------- hint
 
 GameObject* GameAScene::currentExample() {
-    if (GameObject* remembered = _hintExample.get()) {
+    GameObject* held = _selectedPart.get();
+    if (GameObject* remembered = _hintExample.get(); remembered && remembered != held) {
         return remembered;
     }
     for (const RefPtr<GameObject>& part : _looseParts) {
+        if (part.get() == held) {
+            continue;  // never the part in the child's finger
+        }
         for (const RefPtr<SuccessArea>& area : _successAreas) {
             if (area->targetPositions.empty() ||
                 area->check(part.get(), part->getTargetPosition(), false) != 1) {
@@ -567,4 +571,8 @@ Vec2 GameAScene::getExampleTargetPosition() {
 
 Vec2 GameAScene::getExampleTargetOffset() {
     return Vec2::ZERO;
+}
+
+bool GameAScene::canDemonstrate() {
+    return !_inputLocked && !_completed && !_selectedPart && currentExample();
 }

@@ -539,6 +539,12 @@ void GameBScene::backPressed() {
 
 // ------------------------------------------------------------------------------------------- hint
 
+// Only a part waiting on its hook: not one in the finger, nor one flying back after a miss.
+bool GameBScene::canDemonstrate() {
+    GameObject* part = _currentPart.get();
+    return part && !_inputLocked && !_dragging && !_completed && part->getParent() == _arm.get();
+}
+
 GameObject* GameBScene::currentExample() {
     if (!_hintExample) {
         _hintExample = _currentPart.get();

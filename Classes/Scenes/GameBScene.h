@@ -43,6 +43,7 @@ public:
     eng::RefPtr<GameObject> getExample() override;
     eng::Vec2 getExampleTargetPosition() override;
     eng::Vec2 getExampleTargetOffset() override { return eng::Vec2::ZERO; }
+    bool canDemonstrate() override;
 
     using BaseScene::handleInit;
     virtual bool handleInit(const std::string& levelName);

@@ -45,6 +45,7 @@ RefPtr<GameDScene> GameDScene::create(const std::string& levelName) {
 }
 
 GameDScene::~GameDScene() {
+    _hint = nullptr;  // its hand goes with it, while the screen still exists
     _config = nullptr;
     unloadResources();
 }
@@ -81,6 +82,7 @@ bool GameDScene::handleInit(const std::string& levelName) {
     _selectedItem = nullptr;
     addBackgrounds();
     addBackButton();
+    _hint = Hint::create(this, Hint::kHintModeDrag);
     addEmptyPresent();
     return true;
 }
@@ -223,6 +225,7 @@ void GameDScene::showItems(ItemType type) {
     }
     runAction(Sequence::create(DelayTime::create(0.55f), call([this] {
                                    _inputLocked = false;
+                                   _hint->start(kHintInterval, kHintLimit);
                                    for (const RefPtr<GameObject>& item : _items) {
                                        if (item->getParent()) {
                                            item->setInitPosition(
@@ -338,6 +341,8 @@ bool GameDScene::isOnBox(const GameObject* choice) const {
 
 void GameDScene::rightDrop(GameObject* choice) {
     _inputLocked = true;
+    _hint->stop();
+    _hintChoice = nullptr;
     choice->moveToTargetPosition(true, [this](GameObject* c) {
         if (_completed) {
             return;  // back was pressed while it flew: a leaving screen plays on no more
@@ -466,6 +471,7 @@ void GameDScene::next(ItemType type) {
 void GameDScene::endTask() {
     _inputLocked = true;
     _completed = true;
+    _hint->stop();
     // The toy is done: back can no longer leave it half-finished or end the task twice.
     if (_backMenu) {
         _backMenu->setEnabled(false);
@@ -614,7 +620,52 @@ void GameDScene::backPressed() {
         return;
     }
     _completed = true;
+    _hint->stop();
     FlurryWrapper::endEventParams("GAME_TASK4_PLAYED", params());
     FlurryWrapper::logEventParams("GAME_TASK4_BACK_PRESSED", params());
     replaceScene(Selector::createScene(), false);
+}
+
+// ------------------------------------------------------------------------------------------- hint
+
+GameObject* GameDScene::hintChoice() {
+    if (GameObject* chosen = _hintChoice.get(); chosen && chosen != _selectedItem.get()) {
+        return chosen;
+    }
+    std::vector<GameObject*> hanging;
+    for (const RefPtr<GameObject>& item : _items) {
+        const Node* parent = item->getParent();
+        if (item != _selectedItem && parent && parent != this) {
+            hanging.push_back(item.get());
+        }
+    }
+    if (hanging.empty()) {
+        return nullptr;
+    }
+    GameObject* chosen = hanging[static_cast<size_t>(_hintTurn++) % hanging.size()];
+    _hintChoice = chosen;
+    return chosen;
+}
+
+bool GameDScene::canDemonstrate() {
+    // A new choice for every demonstration: the child sees that each of them fits.
+    _hintChoice = nullptr;
+    return !_inputLocked && !_completed && _itemType != kNone && !_selectedItem && hintChoice();
+}
+
+Vec2 GameDScene::getExampleInitPosition() {
+    GameObject* choice = hintChoice();
+    Node* parent = choice ? choice->getParent() : nullptr;
+    return parent ? convertToNodeSpace(parent->convertToWorldSpace(choice->getPosition())) : Vec2::ZERO;
+}
+
+RefPtr<GameObject> GameDScene::getExample() {
+    GameObject* choice = _hintChoice.get();
+    return choice ? choice->clone(false) : nullptr;
+}
+
+// The choice's landing point (kept in world space), in the screen's.
+Vec2 GameDScene::getExampleTargetPosition() {
+    GameObject* choice = hintChoice();
+    return choice ? convertToNodeSpace(choice->getTargetPosition()) : Vec2::ZERO;
 }

@@ -10,14 +10,18 @@
 #include "Config/GameConfig.h"
 #include "Nodes/Conveyor.h"
 #include "Nodes/GameObject.h"
+#include "Nodes/Hint.h"
 #include "Nodes/RobotArm.h"
 #include "Scenes/BaseScene.h"
 #include "Utils/Utils.h"
 #include "engine/Menu.h"
 
-class GameDScene : public BaseScene {
+class GameDScene : public BaseScene, public HintHost {
 public:
     enum ItemType : int32_t { kNone = 0, kWrappingPaper = 1, kRibbon = 2, kOrnament = 3 };
+    // The hint hand shows an idle child a drag of a hanging choice into the box.
+    static constexpr float kHintInterval = 8.f;
+    static constexpr int kHintLimit = 3;
 
     // A new scene holding a task-4 screen of the toy.
     static eng::RefPtr<eng::Scene> createScene(const std::string& levelName);
@@ -42,6 +46,15 @@ public:
     bool isOnBox(const GameObject* choice) const;
     // The back button's action.
     void backPressed();
+
+    // HintHost: the screen itself; the choices shown in turn, each from where it hangs to the box.
+    eng::Node* getHostLayer() override { return this; }
+    eng::Vec2 getExampleInitPosition() override;
+    eng::RefPtr<GameObject> getExample() override;
+    eng::Vec2 getExampleTargetPosition() override;
+    eng::Vec2 getExampleTargetOffset() override { return eng::Vec2::ZERO; }
+    bool canDemonstrate() override;
+    Hint* getHint() const { return _hint.get(); }
 
     // What tests and the player read.
     const std::string& getLevelName() const { return _levelName; }
@@ -88,6 +101,8 @@ private:
     static constexpr float kSantaGone = 1.f;
     void unloadResources();
     AnalyticsParams params() const;
+    // The choice the hint shows next: each hanging one in turn, never the one in the finger.
+    GameObject* hintChoice();
 
     std::string _levelName;
     eng::RefPtr<GameConfig> _config;
@@ -105,6 +120,9 @@ private:
     std::vector<eng::RefPtr<GameObject>> _items;
     std::vector<eng::RefPtr<RobotArm>> _itemArms;
     eng::RefPtr<GameObject> _selectedItem;
+    eng::RefPtr<Hint> _hint;
+    eng::WeakPtr<GameObject> _hintChoice;
+    int _hintTurn = 0;
     bool _inputLocked = true;
     bool _completed = false;
     bool _unloaded = false;

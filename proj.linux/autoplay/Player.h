@@ -23,6 +23,8 @@
 #include "TouchWriter.h"
 #include "engine/Types.h"
 
+class Hint;
+
 class GameAScene;
 class GameBScene;
 class GameDScene;
@@ -126,7 +128,10 @@ private:
     std::string where(int step) const;
     void playTask1(GameAScene* screen);
     void playStep(int step, bool fresh);
-    void watchHint();
+    // The child waits idle until the screen's hint hand (`hint()` reads it afresh) has shown a drag
+    // within `within` seconds, and a picture `label` is taken of it; `task` names it in the notes.
+    void watchHint(const std::function<Hint*()>& hint, const std::string& task, const std::string& label,
+                   double within);
     eng::Vec2 dragPart(GameAScene* screen, GameObject* part, const eng::Vec2& to, const std::string& what);
     std::optional<std::pair<GameObject*, eng::Vec2>> rightPart(GameAScene* screen) const;
     bool rightDrop(GameAScene* screen, int step, const std::string& label);

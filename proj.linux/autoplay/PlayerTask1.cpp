@@ -131,7 +131,8 @@ void Player::playStep(int step, bool fresh) {
     const std::string label = "t1-s" + std::to_string(step + 1);
     shot(label + "-parts");
     if (step == 0 && fresh) {
-        watchHint();
+        watchHint([] { return running<GameAScene>() ? running<GameAScene>()->getHint() : nullptr; }, "task 1",
+                  "t1-s1-hint", GameAScene::kHintInterval + 2.0);
     }
     int placed = 0;
     while (stepOpen(step)) {
@@ -167,17 +168,19 @@ void Player::playStep(int step, bool fresh) {
     }
 }
 
-// The first hint: the child waits until the hand has shown a drag, and a picture is taken of it.
-void Player::watchHint() {
-    auto handShown = [] {
-        GameAScene* s = running<GameAScene>();
-        return s && s->getHint() && s->getHint()->getHand() && s->getHint()->getHand()->isVisible();
+// The first hint of a task: the child waits until the hand has shown a drag, and a picture is taken.
+void Player::watchHint(const std::function<Hint*()>& hint, const std::string& task, const std::string& label,
+                       double within) {
+    auto handShown = [&hint] {
+        Hint* h = hint();
+        return h && h->getHand() && h->getHand()->isVisible();
     };
-    if (!waitUntil(handShown, 12.0)) {
-        fail(_level + ": no hint hand after 12 s without a touch");
+    if (!waitUntil(handShown, within)) {
+        fail(_level + " " + task + ": no hint hand after " + std::to_string(static_cast<int>(within)) +
+             " s without a touch");
     }
-    note("autoplay: saw the hint hand on " + _level + " task 1");
-    shot("t1-s1-hint", 1.0);
+    note("autoplay: saw the hint hand on " + _level + " " + task);
+    shot(label, 1.0);
     if (!waitUntil([&] { return !handShown(); }, 8.0)) {
         fail(_level + ": the hint hand stays on screen");
     }

@@ -58,6 +58,12 @@ void Player::playTask2(GameBScene* b) {
                  (part && part->getNumberOfRunningActions() > 0 ? ", moving" : ", still"));
         }
         expectInView(part, what);
+        if (fresh && made == 0) {
+            watchHint([b] { return running<GameBScene>() == b ? b->getHint() : nullptr; }, "task 2", "t2-hint",
+                      GameBScene::kHintInterval + 2.0);
+            part = b->getCurrentPart();
+            arm = b->getArm();
+        }
         wait(1.5);  // the child watches both trains of arrows
         shot(label + "-arrows");
         if (wrong == 0) {

@@ -75,6 +75,10 @@ void Player::playTask4(GameDScene* d) {
                          what + " choice " + std::to_string(GameDScene::itemValue(choice.get(), "index")));
         }
         shot(std::string("t4-") + kNames[turn] + "-choices");
+        if (fresh && turns == 0) {
+            watchHint([d] { return running<GameDScene>() == d ? d->getHint() : nullptr; }, "task 4", "t4-hint",
+                      GameDScene::kHintInterval + 2.0);
+        }
         wait(0.5 + 0.2 * turn);
         if (d->getItems().size() != 3 || d->isInputLocked()) {
             fail(what + ": the choices went away while the child looked");

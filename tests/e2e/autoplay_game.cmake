@@ -3,7 +3,7 @@ cmake_policy(VERSION 3.22)
 # EVENTS is set (--monkey EVENTS), and its event log must show the game finished: every toy's three
 # tasks completed, the selector resting at the end with a done sticker on every toy. A plain autoplay
 # must also have played it cleanly: every screen in order, one celebration a toy, the touches logged,
-# wrong drops of both kinds, the hint hand seen, and no surprise the player had to get over.
+# wrong drops of both kinds, the hint hand seen in each task of every toy, and no surprise the player had to get over.
 # With LEVEL (and TASK) set, the program plays that toy from that task and must finish it there.
 #   -DPROGRAM= -DRESOURCES= -DWORK= -DSEED= [-DEVENTS=] [-DLEVEL= -DTASK=]
 file(REMOVE_RECURSE ${WORK})
@@ -58,6 +58,14 @@ if(LEVEL)
     endif()
     if(NOT n EQUAL wanted)
       message(FATAL_ERROR "${n} completions of task ${task} of ${LEVEL}, expected ${wanted} (${LOG})")
+    endif()
+  endforeach()
+  foreach(task 2 4)
+    if(NOT task LESS TASK)
+      count("\"text\":\"autoplay: saw the hint hand on ${LEVEL} task ${task}\"" hints)
+      if(NOT hints EQUAL 1)
+        message(FATAL_ERROR "${hints} hint hands seen in task ${task} of ${LEVEL}, expected one (${LOG})")
+      endif()
     endif()
   endforeach()
   count("\"type\":\"scene\",\"name\":\"Selector\"" selectors)
@@ -124,4 +132,6 @@ expect_at_least("\"event\":\"GAME_TASK1_OBJECT_WRONG_DRAG\"" 8 "wrong drops in t
 expect_at_least("\"event\":\"GAME_TASK2_OBJECT_WRONG_DRAG\"" 8 "wrong drops in task 2")
 expect_at_least("\"file\":\"sounds/wrong\\.ogg\"" 1 "boings of a part on an area that does not want it")
 expect_at_least("\"file\":\"sounds/very_wrong\\.ogg\"" 1 "wobbles of a part dropped far from home")
-expect_at_least("\"text\":\"autoplay: saw the hint hand" 1 "hint hands seen")
+foreach(task 1 2 4)
+  expect_at_least("\"text\":\"autoplay: saw the hint hand on [a-z]+ task ${task}\"" 8 "hint hands seen in task ${task}")
+endforeach()

@@ -1,10 +1,13 @@
-// The hint hand: its timer and limit, the drag demonstration's path and timing, stopping, hosts
-// without a layer or an example, and a hint destroyed while its hand is on screen.
+// The hint hand: its idle count (never while a finger is down, from the last touch, a rest after the
+// limit and then help again), the drag demonstration's path and timing, stopping, hosts without a
+// layer, an example or anything to show, and a hint destroyed while its hand is on screen.
 #include <memory>
 
 #include "GameTest.h"
 #include "Nodes/GameObject.h"
 #include "Nodes/Hint.h"
+#include "engine/EventDispatcher.h"
+#include "engine/InputQueue.h"
 #include "engine/Scheduler.h"
 
 using namespace eng;
@@ -22,8 +25,10 @@ public:
     }
     Vec2 getExampleTargetPosition() override { return target; }
     Vec2 getExampleTargetOffset() override { return offset; }
+    bool canDemonstrate() override { return somethingToShow; }
 
     Node* layer = nullptr;
+    bool somethingToShow = true;
     Vec2 init, target, offset;
     std::string exampleFrame = "cog.png";
     int examplesGiven = 0;
@@ -83,24 +88,74 @@ protected:
     int frame = 0;
 };
 
-TEST_F(HintTest, ShowsAtEachIntervalAndStopsItselfAfterTheLimit) {
+// With start(10, 3) and nobody touching: hands at 10, 20 and 30 s, a rest of 30 s, then again at
+// 60, 70 and 80 s, and on: help never ends for good.
+TEST_F(HintTest, ShowsAtEachIdleIntervalAndAgainAfterARest) {
     hint->start(10.f, 3);
     EXPECT_TRUE(hint->isRunning());
-    EXPECT_EQ(watchHands(60 * 45), (std::vector<int>{600, 1200, 1800}));
-    // The fourth call, at 40 s, stops the hint instead of showing a hand.
-    EXPECT_FALSE(hint->isRunning());
-    EXPECT_EQ(hint->getTicks(), 4);
-    EXPECT_TRUE(watchHands(60 * 30).empty());
+    EXPECT_EQ(watchHands(60 * 115), (std::vector<int>{600, 1200, 1800, 3600, 4200, 4800, 6600}));
+    EXPECT_TRUE(hint->isRunning());
 }
 
-// A second start replaces the timer (no hand from the first one) and counts from zero again.
-TEST_F(HintTest, StartAgainKeepsOneTimerAndCountsFromZero) {
+// A second start replaces the count (no hand from the first one) and counts from zero again.
+TEST_F(HintTest, StartAgainKeepsOneCountAndCountsFromZero) {
     hint->start(10.f, 3);
     EXPECT_TRUE(watchHands(60 * 5).empty());
     hint->start(10.f, 3);
     EXPECT_EQ(hint->getTicks(), 0);
     EXPECT_EQ(watchHands(60 * 50), (std::vector<int>{900, 1500, 2100}));
-    EXPECT_FALSE(hint->isRunning());
+}
+
+// The idle time is the child's: nothing while a finger is down however long, and a full interval
+// after each touch (a tap, a move, a lift); a cancelled touch counts as a lift.
+TEST_F(HintTest, WaitsForAnIdleChild) {
+    InputQueue* input = Director::getInstance()->getInputQueue();
+    hint->start(10.f, 3);
+    EXPECT_TRUE(watchHands(60 * 8).empty());
+    input->pushDown(Vec2(100.f, 100.f));  // frame 481
+    EXPECT_TRUE(watchHands(60 * 40).empty()) << "a hand came while the finger was down";
+    EXPECT_TRUE(hint->isFingerDown());
+    EXPECT_EQ(hint->getTicks(), 0);
+    input->pushMove(Vec2(120.f, 100.f));
+    input->pushUp(Vec2(120.f, 100.f));  // frame 2881
+    EXPECT_EQ(watchHands(60 * 12), (std::vector<int>{3480}));
+    EXPECT_FALSE(hint->isFingerDown());
+
+    // A tap 5 s after that hand: the next one waits 10 s from the tap, not from the hand.
+    watchHands(60 * 5);
+    input->pushDown(Vec2(100.f, 100.f));
+    input->pushUp(Vec2(100.f, 100.f));  // frame 3901
+    EXPECT_EQ(watchHands(60 * 11), (std::vector<int>{4500}));
+
+    input->pushDown(Vec2(100.f, 100.f));
+    ticks(1);
+    Director::getInstance()->getEventDispatcher()->cancelActiveTouch();
+    EXPECT_FALSE(hint->isFingerDown());
+}
+
+// A finger coming down while a hand demonstrates sends it (and its see-through copy) away at once:
+// never two of the same part on screen.
+TEST_F(HintTest, AFingerDownSendsTheHandAway) {
+    hint->start(10.f, 0);
+    ASSERT_EQ(watchHands(60 * 12), (std::vector<int>{600}));
+    RefPtr<Sprite> hand(hint->getHand());
+    ASSERT_TRUE(hand && hand->getChildByTag(Hint::kExampleTag)) << "the hand should carry its copy by now";
+    Director::getInstance()->getInputQueue()->pushDown(Vec2(100.f, 100.f));
+    ticks(1);
+    EXPECT_EQ(hint->getHand(), nullptr);
+    ticks(13);
+    EXPECT_EQ(hand->getParent(), nullptr) << "the hand is still on screen 0.2 s after the touch";
+}
+
+// A host with nothing to show now (input locked, the part in flight) passes a due demonstration
+// over uncounted; the next comes an interval later once there is something.
+TEST_F(HintTest, NothingToShowPassesTheDemonstrationOver) {
+    host->somethingToShow = false;
+    hint->start(10.f, 3);
+    EXPECT_TRUE(watchHands(60 * 25).empty());
+    EXPECT_EQ(hint->getTicks(), 0);
+    host->somethingToShow = true;
+    EXPECT_EQ(watchHands(60 * 10), (std::vector<int>{1800}));
 }
 
 TEST_F(HintTest, LimitZeroDemonstratesUntilStopped) {

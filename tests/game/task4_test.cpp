@@ -440,3 +440,42 @@ INSTANTIATE_TEST_SUITE_P(Frames, Task4WidthTest, ::testing::Values(720.f, 960.f)
                          [](const ::testing::TestParamInfo<float>& p) {
                              return "w" + std::to_string(static_cast<int>(p.param));
                          });
+
+// An idle child is shown a drag of a hanging choice into the box, a different choice each time; never
+// while a finger holds one, and from a full interval after the lift.
+TEST_F(Task4Test, AnIdleChildIsShownADragOfEachChoiceIntoTheBox) {
+    open("balloon");
+    ASSERT_TRUE(waitForTurn(1));
+    Hint* hint = d->getHint();
+    ASSERT_TRUE(hint);
+    auto handOn = [&] { return hint->getHand() != nullptr; };
+
+    const Vec2 held = world(item(1));
+    press(held, held + Vec2(0.f, -120.f), 10);
+    EXPECT_FALSE(waitFor(handOn, 20.f)) << "a hand came while the finger held a choice";
+    input()->pushUp(held + Vec2(0.f, -120.f));
+    ticks(1);
+    ASSERT_FALSE(d->isInputLocked());
+    EXPECT_FALSE(waitFor(handOn, GameDScene::kHintInterval - 0.1f)) << "the hand came before the interval";
+    ASSERT_TRUE(waitFor(handOn, 0.2f));
+
+    std::set<std::string> shown;
+    for (int demonstration = 0; demonstration < 3; ++demonstration) {
+        SCOPED_TRACE(demonstration);
+        ASSERT_TRUE(waitFor(handOn, GameDScene::kHintInterval + 0.1f));
+        Sprite* hand = hint->getHand();
+        const Vec2 box = d->convertToNodeSpace(world(d->getBoxBack()));
+        // At the end of its drag the hand rests on the box with the see-through copy.
+        ASSERT_TRUE(waitFor([&] { return hint->getHand() == hand && hand->getPosition().distance(box) < 1.f; },
+                            4.f));
+        auto* copy = dynamic_cast<GameObject*>(hand->getChildByTag(Hint::kExampleTag));
+        ASSERT_TRUE(copy);
+        shown.insert(copy->getFrameName());
+        EXPECT_TRUE(worldBox(d->getBoxBack()).intersectsRect(
+            hand->getNodeToWorldTransform().applyRect(copy->getBoundingBox())))
+            << "the copy does not end on the box";
+        EXPECT_TRUE(waitFor([&] { return hint->getHand() == nullptr; }, 3.f));
+    }
+    EXPECT_EQ(shown.size(), 3u) << "the hint did not show each choice in turn";
+    EXPECT_EQ(d->getItemType(), GameDScene::kWrappingPaper) << "the hint itself chose something";
+}
