@@ -4,7 +4,8 @@
 // Director::tick (input, actions, updates, timers, and whatever a callback builds or loads on the
 // way) plus the draw submission: the traversal building the frame's quads and handing them to the
 // SDL renderer, which draws them into a 9 x 16 software target (a phone's shape, so no bars), small
-// enough to keep rasterising out of the figures.
+// enough to keep rasterising out of the figures, and uploads textures ahead under its budget. While
+// the texture worker decodes, frames come no faster than 60 a second, as in play.
 //
 // The game replays exactly (same seed, same player; each run in a fresh child process, as the game
 // keeps class-wide state between screens), so frame i does the same work in every run: each frame's
@@ -31,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -139,6 +141,11 @@ std::vector<Frame> playWholeGame(SDL_Renderer* sdl, DecodeCounts& decodes, std::
             f.tick = seconds(ticked - start);
             f.draw = seconds(Clock::now() - ticked);
             frames.push_back(std::move(f));
+            // While the texture worker decodes, frames come at the display's pace, so that it has the
+            // time it has in play (as fast as the machine goes, a screen would be gone before it).
+            if (TextureCache::getInstance()->getPendingAsyncCount() > 0) {
+                std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+            }
             return true;
         };
         play::AutoplayOptions options;

@@ -72,6 +72,9 @@ public:
     void makeRoom(size_t bytes);
     // Textures evicted to keep to the budget since the start.
     size_t getEvictionCount() const { return _evictions; }
+    // Fills `out` with the textures kept here whose pixels are held and which no drawing backend has
+    // taken yet, the most recently made or used first (what a backend may upload ahead of need).
+    void collectTexturesToUpload(std::vector<Texture2D*>& out) const;
     // How often each file's picture was decoded since the start (loads, the worker's and read-backs
     // of pixels let go), by full path.
     std::map<std::string, size_t> getDecodeCounts() const;

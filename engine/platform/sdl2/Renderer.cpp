@@ -8,6 +8,7 @@
 #include "PngWriter.h"
 #include "engine/Log.h"
 #include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 
 namespace eng {
 
@@ -121,6 +122,7 @@ Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
 }
 
 Renderer::~Renderer() {
+    dropUpload();
     _white = nullptr;
     for (TextureHandle* h : _handles) {
         SDL_DestroyTexture(h->texture);
@@ -179,6 +181,7 @@ void Renderer::endFrame() {
         endLayer(255);
     }
     flush();
+    uploadAhead(kUploadBudgetBytes);
     SDL_RenderFlush(_renderer);
 }
 
@@ -217,12 +220,24 @@ Renderer::Resolved Renderer::resolve(const Texture2D* texture) {
     if (handle && handle->owner == this) {
         return {handle->texture, handle->premultiplied};
     }
+    if (_upload.texture.get() == texture) {
+        uploadRows(texture->getPixelsHigh());  // wanted now: the rest of its rows at once
+        return finishUpload();
+    }
     if (!texture->ensurePixels()) {
         return {};  // logged by the texture; its quads are left out
     }
-    bool premultiplied = texture->hasPremultipliedAlpha();
+    dropUpload();
+    if (!startUpload(texture)) {
+        return {};
+    }
+    uploadRows(texture->getPixelsHigh());
+    return finishUpload();
+}
+
+bool Renderer::startUpload(const Texture2D* texture) {
     // Straightened pictures are written straight into the texture: no copy of a whole sheet first.
-    const bool straighten = premultiplied && !_premultipliedBlend;
+    const bool straighten = texture->hasPremultipliedAlpha() && !_premultipliedBlend;
     const int w = texture->getPixelsWide();
     const int h = texture->getPixelsHigh();
     SDL_Texture* t =
@@ -231,30 +246,85 @@ Renderer::Resolved Renderer::resolve(const Texture2D* texture) {
     if (!t) {
         log("Renderer: cannot upload texture %s (%d x %d): %s", texture->getPath().c_str(), w, h,
             SDL_GetError());
-        return {};
+        return false;
     }
-    const std::vector<uint8_t>& pixels = texture->getPixels();
-    if (straighten) {
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    _upload.texture = const_cast<Texture2D*>(texture);  // held while its rows go up
+    _upload.sdl = t;
+    _upload.straighten = straighten;
+    _upload.rowsDone = 0;
+    return true;
+}
+
+void Renderer::uploadRows(int rows) {
+    const Texture2D* texture = _upload.texture.get();
+    const int w = texture->getPixelsWide();
+    const int h = texture->getPixelsHigh();
+    const int count = std::min(rows, h - _upload.rowsDone);
+    if (count <= 0) {
+        return;
+    }
+    const SDL_Rect band{0, _upload.rowsDone, w, count};
+    const uint8_t* from = texture->getPixels().data() + static_cast<size_t>(_upload.rowsDone) * w * 4;
+    if (_upload.straighten) {
         void* out = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(t, nullptr, &out, &pitch) == 0) {
-            writeStraight(pixels.data(), w, h, static_cast<uint8_t*>(out), pitch);
-            SDL_UnlockTexture(t);
+        if (SDL_LockTexture(_upload.sdl, &band, &out, &pitch) == 0) {
+            writeStraight(from, w, count, static_cast<uint8_t*>(out), pitch);
+            SDL_UnlockTexture(_upload.sdl);
         } else {
             log("Renderer: cannot fill texture %s: %s", texture->getPath().c_str(), SDL_GetError());
         }
-        premultiplied = false;
     } else {
-        SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+        SDL_UpdateTexture(_upload.sdl, &band, from, w * 4);
     }
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    _upload.rowsDone += count;
+}
+
+Renderer::Resolved Renderer::finishUpload() {
+    const Texture2D* texture = _upload.texture.get();
     auto fresh = std::make_unique<TextureHandle>();
     fresh->owner = this;
-    fresh->texture = t;
-    fresh->premultiplied = premultiplied;
+    fresh->texture = _upload.sdl;
+    fresh->premultiplied = texture->hasPremultipliedAlpha() && !_upload.straighten;
+    const Resolved out{fresh->texture, fresh->premultiplied};
     _handles.push_back(fresh.get());
     texture->setBackendHandle(std::move(fresh));  // drops a handle another renderer made
-    return {t, premultiplied};
+    _upload.sdl = nullptr;
+    _upload.texture = nullptr;
+    return out;
+}
+
+void Renderer::dropUpload() {
+    if (_upload.sdl) {
+        SDL_DestroyTexture(_upload.sdl);
+    }
+    _upload = Upload();
+}
+
+void Renderer::uploadAhead(size_t budgetBytes) {
+    size_t left = budgetBytes;
+    while (left > 0) {
+        if (!_upload.texture) {
+            TextureCache::getInstance()->collectTexturesToUpload(_uploadCandidates);
+            if (_uploadCandidates.empty() || !startUpload(_uploadCandidates.front())) {
+                return;
+            }
+        }
+        const Texture2D* texture = _upload.texture.get();
+        if (texture->getPixels().empty() || texture->getBackendHandle()) {
+            dropUpload();  // evicted, or another backend took it meanwhile
+            continue;
+        }
+        const size_t rowBytes = static_cast<size_t>(texture->getPixelsWide()) * 4;
+        const int rows = static_cast<int>(std::max<size_t>(1, left / rowBytes));
+        const int before = _upload.rowsDone;
+        uploadRows(rows);
+        left -= std::min(left, static_cast<size_t>(_upload.rowsDone - before) * rowBytes);
+        if (_upload.rowsDone >= texture->getPixelsHigh()) {
+            finishUpload();
+        }
+    }
 }
 
 void Renderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) {

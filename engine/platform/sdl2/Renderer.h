@@ -1,7 +1,8 @@
 // The SDL2 drawing backend: takes the engine's quads in world points, maps them to pixels of the
 // current frame layout and draws them with SDL_RenderGeometry, one call per run of quads that share
-// texture and blending. Textures are uploaded on first use and freed with the texture or the renderer;
-// once uploaded, a texture read from a file lets its own pixels go (SDL keeps the copy).
+// texture and blending. Textures are uploaded ahead under a per-frame budget, or at the latest on
+// first use, and freed with the texture or the renderer; once uploaded, a texture read from a file
+// lets its own pixels go (SDL keeps the copy).
 #pragma once
 
 #include <SDL.h>
@@ -41,6 +42,12 @@ public:
     void beginLayer() override;
     void endLayer(uint8_t opacity) override;
 
+    // Uploads, ahead of their first draw, the textures the texture cache holds that no backend has
+    // yet: at most about `budgetBytes` of pixels a call, a big picture in bands of rows over several
+    // frames, so that no frame carries a whole sheet. endFrame calls it with kUploadBudgetBytes.
+    void uploadAhead(size_t budgetBytes);
+    static constexpr size_t kUploadBudgetBytes = size_t(1) << 20;
+
     // SDL_RenderGeometry calls made since beginFrame.
     int getDrawCallCount() const { return _drawCalls; }
     // Whether premultiplied textures are blended as such (otherwise they are straightened on upload).
@@ -60,6 +67,20 @@ private:
         bool premultiplied = false;
     };
     Resolved resolve(const Texture2D* texture);
+    // A texture on its way up, band by band.
+    struct Upload {
+        RefPtr<Texture2D> texture;
+        SDL_Texture* sdl = nullptr;
+        bool straighten = false;
+        int rowsDone = 0;
+    };
+    // Starts uploading `texture` into a new SDL texture; false (logged) when SDL cannot make one.
+    bool startUpload(const Texture2D* texture);
+    // Uploads up to `rows` more rows of the texture on its way up.
+    void uploadRows(int rows);
+    // Hands the finished upload to its texture as its backend handle.
+    Resolved finishUpload();
+    void dropUpload();
     void forget(TextureHandle* handle);
     void flush();
     // submitQuads beyond the common case: a new batch, several quads, premultiplied or turned ones.
@@ -97,6 +118,8 @@ private:
     std::vector<int> _indices;          // 0 1 2, 2 1 3 per quad, grown once
     int _drawCalls = 0;
 
+    Upload _upload;
+    std::vector<Texture2D*> _uploadCandidates;  // reused frame after frame
     RefPtr<Texture2D> _white;              // stands in for flat colour
     std::vector<TextureHandle*> _handles;  // every texture uploaded through this renderer
     std::vector<SDL_Texture*> _layerPool;  // render targets by nesting depth

@@ -409,6 +409,17 @@ void TextureCache::resetPeakResidentBytes() {
     textureAccounting::resetPeak();
 }
 
+void TextureCache::collectTexturesToUpload(std::vector<Texture2D*>& out) const {
+    out.clear();
+    for (const auto& [key, texture] : _impl->textures) {
+        if (texture->isResident() && !texture->getBackendHandle() && !texture->getPixels().empty()) {
+            out.push_back(texture.get());
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Texture2D* a, const Texture2D* b) { return a->getLastUse() > b->getLastUse(); });
+}
+
 std::map<std::string, size_t> TextureCache::getDecodeCounts() const {
     return textureAccounting::decodeCounts();
 }
