@@ -156,7 +156,10 @@ void Conveyor::setCurrentNode(RefPtr<Node> node) {
 }
 
 void Conveyor::addToBelt(RefPtr<Node> node) {
-    const Vec2 local = convertToNodeSpace(node->getPosition());
-    node->setPosition(local);
+    // Where it is on screen, from its own parent's space (the background is off the screen's origin
+    // on a phone's width and on tall phones).
+    const Node* parent = node->getParent();
+    const Vec2 world = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+    node->setPosition(convertToNodeSpace(world));
     addChild(node, 2);
 }

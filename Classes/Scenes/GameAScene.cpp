@@ -9,6 +9,7 @@
 #include "Scenes/Selector.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/FlurryWrapper.h"
+#include "Utils/ScreenLayout.h"
 #include "Utils/Utils.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
@@ -457,7 +458,7 @@ void GameAScene::addBuilderSanta() {
     _santa = santa.get();
     addChild(santa, 10);
     santa->runAction(Sequence::create(
-        EaseSineIn::create(MoveTo::create(1.f, Vec2(0.45f * screen.width, 0.3f * screen.height))),
+        EaseSineIn::create(MoveTo::create(1.f, Vec2(0.45f * screen.width, ScreenLayout::boxHeight(0.3f)))),
         DelayTime::create(2.f), call([this] { loadNextTask(); })));
 
     const Vec2 centre(s.width / 2, s.height / 2);

@@ -7,6 +7,7 @@
 #include "Scenes/Selector.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/FlurryWrapper.h"
+#include "Utils/ScreenLayout.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -111,7 +112,7 @@ void GameBScene::addBuilderSanta() {
         body->addChild(hat);
     }
     const Size screen = getContentSize();
-    body->setPosition(screen.width * 0.45f, screen.height * 0.3f);
+    body->setPosition(screen.width * 0.45f, ScreenLayout::boxHeight(0.3f));
     _santa = body.get();
     addChild(body, 10);
 }
@@ -198,7 +199,7 @@ void GameBScene::addNextItem() {
         return;
     }
     const Size screen = getContentSize();
-    _arm->setPosition(screen.width + _arm->getContentSize().width * 0.5f, screen.height * 0.75f);
+    _arm->setPosition(screen.width + _arm->getContentSize().width * 0.5f, ScreenLayout::boxHeight(0.75f));
     addChild(_arm, 10);
     const Vec2 start = armInitPosition();
     const Vec2 target = armTargetPosition();
@@ -235,7 +236,7 @@ Vec2 GameBScene::armPlace(bool atTarget) const {
             return atTarget ? Vec2(ap.x * screen.width - a.width * 0.5f - p.width * 0.5f, y0)
                             : Vec2(-(a.width * 0.5f) - p.width, y0);
         default:
-            return atTarget ? Vec2(ap.x * screen.width, ap.y * screen.height)
+            return atTarget ? Vec2(ap.x * screen.width, ScreenLayout::boxHeight(ap.y))
                             : Vec2(ap.x * screen.width, screen.height + a.height / 2 + p.height);
     }
 }

@@ -1,12 +1,14 @@
 #include "Scenes/GameDScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Nodes/SuccessParticles.h"
 #include "Scenes/Selector.h"
 #include "Scenes/TransitionLayer.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/FlurryWrapper.h"
+#include "Utils/ScreenLayout.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -258,18 +260,47 @@ void GameDScene::createItem(ItemType type, int slot, int n, float t) {
     arm->addItem(choice, kAnchors[type]);
     const Size screen = getContentSize();
     const Size a = arm->getContentSize();
-    arm->setPosition(screen.width * (static_cast<float>(slot) / 2.f * 0.58f + 0.22f),
-                     screen.height + a.height / 2 + choice->getContentSize().height);
-    float k = 0.65f;
-    if (type == kWrappingPaper) {
-        k = slot == 1 ? 0.5f : 0.78f;
-    } else if (type == kOrnament) {
-        k = slot == 1 ? 0.48f : 0.67f;
-    }
-    arm->runAction(EaseSineInOut::create(MoveBy::create(t, Vec2(0.f, -a.height * k))));
+    arm->setPosition(slotX(slot), screen.height + a.height / 2 + choice->getContentSize().height);
     addChild(arm, 2);
+    // The middle choice hangs highest, the outer ones lower (papers most, ribbons level), all below
+    // the garland and the back button's row and inside the safe area whatever the screen's height.
+    float drop = 0.f;
+    if (type == kWrappingPaper) {
+        drop = slot == 1 ? 0.f : 260.f;
+    } else if (type == kOrnament) {
+        drop = slot == 1 ? 0.f : 130.f;
+    }
+    const Rect hung = boxInLayer(choice.get());
+    const float top = std::min(ScreenLayout::safeArea().getMaxY(), ScreenLayout::boxHeight(1.f)) - kChoicesBelowTop;
+    arm->runAction(EaseSineInOut::create(MoveBy::create(t, Vec2(0.f, top - drop - hung.getMaxY()))));
     _items.push_back(choice);
     _itemArms.push_back(arm);
+}
+
+// The arms' axes: as wide apart as the screen allows, the left one clear of the back button, the
+// right one leaving room for a choice inside the safe area.
+float GameDScene::slotX(int slot) const {
+    const Rect safe = ScreenLayout::safeArea();
+    const float width = getContentSize().width;
+    float left = 0.22f * width;
+    if (_backMenu) {
+        for (const RefPtr<Node>& item : _backMenu->getChildren()) {
+            left = std::max(left, boxInLayer(item.get()).getMaxX() + kArmClearOfBack);
+        }
+    }
+    const float right = std::min(0.8f * width, safe.getMaxX() - kChoiceHalfRoom);
+    return left + (right - left) * static_cast<float>(slot) / 2.f;
+}
+
+Rect GameDScene::boxInLayer(const Node* node) const {
+    const Node* parent = node->getParent();
+    if (!parent) {
+        return node->getBoundingBox();
+    }
+    const Rect r = node->getBoundingBox();
+    const Vec2 lo = convertToNodeSpace(parent->convertToWorldSpace(r.origin));
+    const Vec2 hi = convertToNodeSpace(parent->convertToWorldSpace(Vec2(r.getMaxX(), r.getMaxY())));
+    return Rect(std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y));
 }
 
 Rect GameDScene::hitBox(const GameObject* choice) {
@@ -286,21 +317,44 @@ bool GameDScene::onTouchBegan(Touch* touch, Event*) {
     if (_inputLocked || _itemType == kNone || _selectedItem) {
         return true;
     }
-    for (const RefPtr<GameObject>& choice : _items) {
-        Node* parent = choice->getParent();
-        if (!parent ||
-            !hitBox(choice.get()).containsPoint(parent->convertToNodeSpace(touch->getLocation()))) {
-            continue;
-        }
+    if (GameObject* choice = choiceAt(touch->getLocation())) {
         _selectedItem = choice;
-        if (parent == this) {
+        if (choice->getParent() == this) {
             choice->stopAllActions();  // caught again on its way back to its arm
         } else {
-            Utils::reparentKeepingPlace(choice.get(), this, 3);
+            Utils::reparentKeepingPlace(choice, this, 3);
         }
-        break;
     }
     return true;
+}
+
+// Of the choices whose widened touch box holds the point, the one whose picture is nearest: where
+// boxes meet, a touch never takes a neighbour's choice from under its picture.
+GameObject* GameDScene::choiceAt(const Vec2& location) const {
+    GameObject* best = nullptr;
+    float bestGap = 0.f;
+    float bestCentre = 0.f;
+    for (const RefPtr<GameObject>& choice : _items) {
+        Node* parent = choice->getParent();
+        if (!parent) {
+            continue;
+        }
+        const Vec2 at = parent->convertToNodeSpace(location);
+        if (!hitBox(choice.get()).containsPoint(at)) {
+            continue;
+        }
+        const Rect picture = choice->getBoundingBox();
+        const float dx = std::max({picture.getMinX() - at.x, 0.f, at.x - picture.getMaxX()});
+        const float dy = std::max({picture.getMinY() - at.y, 0.f, at.y - picture.getMaxY()});
+        const float gap = dx * dx + dy * dy;
+        const float centre = at.distance(Vec2(picture.getMidX(), picture.getMidY()));
+        if (!best || gap < bestGap || (gap == bestGap && centre < bestCentre)) {
+            best = choice.get();
+            bestGap = gap;
+            bestCentre = centre;
+        }
+    }
+    return best;
 }
 
 void GameDScene::onTouchMoved(Touch* touch, Event*) {
@@ -479,6 +533,9 @@ void GameDScene::endTask() {
     _boxFront->stopAllActions();
     _boxFront->setRotation(0.f);
     Utils::setAnchor(_boxFront.get(), Vec2(0.5f, 0.5f));
+    // Where the present is on screen: the belt takes it from there on every shape.
+    const Node* holder = _boxFront->getParent();
+    const Vec2 onScreen = holder ? holder->convertToWorldSpace(_boxFront->getPosition()) : _boxFront->getPosition();
     _boxFront->removeFromParentAndCleanup(true);
     float d = Conveyor::kLapDuration;
     if (_conveyor) {
@@ -487,7 +544,7 @@ void GameDScene::endTask() {
     }
     const float w = _background->getContentSize().width - getContentSize().width;
     log("width diff = %f", w);
-    _boxFront->setPositionX(_boxFront->getPositionX() - w / 2);
+    _boxFront->setPosition(onScreen);
     if (_conveyor) {
         _conveyor->addToBelt(_boxFront);
         _boxFront->runAction(MoveBy::create(d, Vec2(_conveyor->getBelt()->getContentSize().width, 0.f)));

@@ -82,6 +82,18 @@ private:
     void coverPresent();
     void showItems(ItemType type);
     void createItem(ItemType type, int slot, int n, float t);
+    // The choice a touch at `location` (screen points) takes, or null.
+    GameObject* choiceAt(const eng::Vec2& location) const;
+    // The x of the arm of `slot` (0 left, 1 middle, 2 right) on this layer.
+    float slotX(int slot) const;
+    // A node's bounding box in this layer's space.
+    eng::Rect boxInLayer(const eng::Node* node) const;
+    // Points between the view's (or the design box's) top and the highest choice's top.
+    static constexpr float kChoicesBelowTop = 190.f;
+    // Points between the back button's right edge and the left arm's axis (the bar is 72 wide).
+    static constexpr float kArmClearOfBack = 50.f;
+    // Points kept between the right arm's axis and the safe area's right edge.
+    static constexpr float kChoiceHalfRoom = 115.f;
     void removeCurrentArms();
     void useWrap(int n);
     void useRibbon(int n);

@@ -32,6 +32,10 @@ float beyondDesignBox() {
     return std::max(0.f, (view().height - Utils::designResolution.height) / 2.f);
 }
 
+float boxHeight(float share) {
+    return beyondDesignBox() + share * Utils::designResolution.height;
+}
+
 void extendScenery(Node* picture, const std::string& above, const std::string& below) {
     if (!picture) {
         return;

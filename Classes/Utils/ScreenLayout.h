@@ -23,6 +23,9 @@ eng::Rect safeArea();
 // How far the view reaches past the centred design box at the top and at the bottom (0 from 9:16
 // to 3:4, more on taller frames), in points.
 float beyondDesignBox();
+// A height given as a share of the design box (0 its bottom, 1 its top), in view points: where the
+// belt, Santa and the arms' stops are, on every shape.
+float boxHeight(float share);
 // Adds the pictures that continue `picture` (a design-box-sized backdrop) past its top and bottom
 // edges, behind it and its children. Either name may be empty.
 void extendScenery(eng::Node* picture, const std::string& above, const std::string& below);

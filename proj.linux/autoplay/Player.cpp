@@ -93,6 +93,10 @@ void Player::headerText(const std::string& name, const std::string& value) {
 }
 
 void Player::touch(ScriptedPhase phase, const Vec2& at, const std::string& what) {
+    // A child's finger never needs the cutout or the system bars to play.
+    if (!Director::getInstance()->getSafeArea().containsPoint(at)) {
+        fail(what + format(": a touch at (%.0f, %.0f) is outside the safe area", at.x, at.y));
+    }
     _touches.touch(phase, at, what);
 }
 
@@ -186,29 +190,29 @@ void Player::judgedDrag(const Vec2& from, const Vec2& to, const Node* backButton
 // staying on screen and `ok` holding there.
 std::optional<Vec2> Player::pointAround(const Vec2& from, const Vec2& towards, float distance,
                                         const std::function<bool(const Vec2&)>& ok) const {
-    const Size view = viewSize();
+    const Rect safe = Director::getInstance()->getSafeArea();
     const float start = std::atan2(towards.y, towards.x);
     for (int a = 0; a < 16; ++a) {
         const float angle = start + std::numbers::pi_v<float> * 2.f * static_cast<float>(a) / 16.f;
         const Vec2 at = from + Vec2(std::cos(angle), std::sin(angle)) * distance;
-        if (at.x >= kEdge && at.y >= kEdge && at.x <= view.width - kEdge && at.y <= view.height - kEdge &&
-            ok(at)) {
+        if (at.x >= safe.getMinX() + kEdge && at.y >= safe.getMinY() + kEdge &&
+            at.x <= safe.getMaxX() - kEdge && at.y <= safe.getMaxY() - kEdge && ok(at)) {
             return at;
         }
     }
     return std::nullopt;
 }
 
-// What the child must take lies on screen: its touch point does (touch() fails otherwise) and so does
-// most of its box.
+// What the child must take lies wholly on screen and inside the safe area: its touch point does
+// (touch() fails otherwise) and so does its box.
 void Player::expectInView(const Node* node, const std::string& what) const {
     const Rect box = screenBox(node);
-    const Size view = viewSize();
-    const float w = std::max(0.f, std::min(box.getMaxX(), view.width) - std::max(box.getMinX(), 0.f));
-    const float h = std::max(0.f, std::min(box.getMaxY(), view.height) - std::max(box.getMinY(), 0.f));
+    const Rect safe = Director::getInstance()->getSafeArea();
+    const float w = std::max(0.f, std::min(box.getMaxX(), safe.getMaxX()) - std::max(box.getMinX(), safe.getMinX()));
+    const float h = std::max(0.f, std::min(box.getMaxY(), safe.getMaxY()) - std::max(box.getMinY(), safe.getMinY()));
     const float share = box.size.width * box.size.height > 0 ? w * h / (box.size.width * box.size.height) : 0;
-    if (share < 0.6f) {
-        fail(what + format(": only %.0f %% of it is on screen", share * 100));
+    if (share < 0.999f) {
+        fail(what + format(": only %.0f %% of it is inside the safe area of the screen", share * 100));
     }
 }
 

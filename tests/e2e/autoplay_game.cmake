@@ -1,11 +1,15 @@
 cmake_policy(VERSION 3.22)
-# The program plays the whole game by itself at 720x1280 (--autoplay), after a monkey round when
+# The program plays the whole game by itself at 720x1280 or SIZE (--autoplay), after a monkey round when
 # EVENTS is set (--monkey EVENTS), and its event log must show the game finished: every toy's three
 # tasks completed, the selector resting at the end with a done sticker on every toy. A plain autoplay
 # must also have played it cleanly: every screen in order, one celebration a toy, the touches logged,
 # wrong drops of both kinds, the hint hand seen in each task of every toy, and no surprise the player had to get over.
 # With LEVEL (and TASK) set, the program plays that toy from that task and must finish it there.
-#   -DPROGRAM= -DRESOURCES= -DWORK= -DSEED= [-DEVENTS=] [-DLEVEL= -DTASK=]
+# OPTIONS are more of the program's options (a list: --small-screen, --safe-insets;L,T,R,B).
+#   -DPROGRAM= -DRESOURCES= -DWORK= -DSEED= [-DEVENTS=] [-DLEVEL= -DTASK=] [-DSIZE=WxH] [-DOPTIONS=]
+if(NOT DEFINED SIZE)
+  set(SIZE 720x1280)
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data)
 set(LOG ${WORK}/events.jsonl)
@@ -17,7 +21,7 @@ set(start)
 if(LEVEL)
   set(start --level ${LEVEL} --task ${TASK})
 endif()
-execute_process(COMMAND ${PROGRAM} --headless --seed ${SEED} --size 720x1280 --autoplay ${monkey} ${start}
+execute_process(COMMAND ${PROGRAM} --headless --seed ${SEED} --size ${SIZE} ${OPTIONS} --autoplay ${monkey} ${start}
                         --resources ${RESOURCES} --data-dir ${WORK}/data --event-log ${LOG}
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
 string(REGEX MATCHALL "(autoplay|monkey): [^\n]*" said "${err}")

@@ -57,7 +57,7 @@ public:
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixtures::setUpLikeTheProgram(frameWidth());
+        fixtures::setUpLikeTheProgram(frameSize(), safeInsets());
         auto a = std::make_unique<RecordingAnalytics>();
         analytics = a.get();
         FlurryWrapper::setClient(std::move(a));
@@ -78,6 +78,10 @@ protected:
     }
     // Width of the frame in pixels (and points): 960 is a 3:4 tablet; a subclass may pick 720.
     virtual float frameWidth() const { return 960.f; }
+    // The frame in pixels: frameWidth() by 1280 unless a subclass picks another shape.
+    virtual eng::Size frameSize() const { return eng::Size(frameWidth(), 1280.f); }
+    // Unsafe margins in points (none unless a subclass pretends a cutout).
+    virtual eng::Insets safeInsets() const { return {}; }
 
     // Steps `n` whole frames of `dt` seconds.
     static void ticks(int n, float dt = 1.f / 60) {

@@ -1,10 +1,12 @@
-// Where the robot-arm and wrapping tasks put things, for every toy on a phone (720 points wide: the
-// background overhangs 120 points on each side) and on a 3:4 tablet (960): what the child must take
-// lies on screen, the parts land on the finished toy and stay in sight, the arrows run from the part
+// Where the robot-arm and wrapping tasks put things, for every toy on every shape of screen: 9:16
+// phones (720 points wide: the background overhangs 120 points on each side), tall phones (720 wide
+// and taller), foldables, 3:4 tablets (960), a tablet held sideways, a small screen and cutouts. What
+// the child must take lies wholly on screen and inside the safe area, the parts land on the finished toy and stay in sight, the arrows run from the part
 // to its place, the vertical arm meets the grab point, the small toy goes into the box, the lid
 // closes it, the wrapping meets the lid, the present rides the belt without a jump and Santa holds
 // it.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,10 +19,41 @@ using namespace eng;
 
 namespace {
 
+// A frame a child may hold: its pixels, whether the platform calls it small, its unsafe margins.
+struct Frame {
+    const char* name;
+    Size pixels;
+    bool small = false;
+    Insets insets = {};
+};
+
+const Frame kFrames[] = {
+    {"720x1280", {720, 1280}},
+    {"960x1280", {960, 1280}},
+    {"1080x2400", {1080, 2400}},
+    {"1080x2340", {1080, 2340}},
+    {"1440x3200", {1440, 3200}},
+    {"720x1600", {720, 1600}},
+    {"1768x2208", {1768, 2208}},
+    {"1536x2048", {1536, 2048}},
+    {"2560x1600", {2560, 1600}},
+    {"600x800_small", {600, 800}, true},
+    {"1080x2400_insets", {1080, 2400}, false, {0, 80, 0, 48}},
+};
+
 class LayoutTest : public TaskScreenTest,
-                   public ::testing::WithParamInterface<std::tuple<const char*, float>> {
+                   public ::testing::WithParamInterface<std::tuple<const char*, Frame>> {
 protected:
-    float frameWidth() const override { return std::get<1>(GetParam()); }
+    Size frameSize() const override {
+        // The program lays a frame wider than 3:4 out between bars: the director sees the picture.
+        const Size f = std::get<1>(GetParam()).pixels;
+        return Size(std::min(f.width, std::round(f.height * 0.75f)), f.height);
+    }
+    Insets safeInsets() const override { return std::get<1>(GetParam()).insets; }
+    void SetUp() override {
+        TaskScreenTest::SetUp();
+        Utils::isSmallScreen = std::get<1>(GetParam()).small;
+    }
     // One toy's sheets at a time, as in the game: toys share the wrapping task's frame names.
     void TearDown() override {
         TaskScreenTest::TearDown();
@@ -29,11 +62,14 @@ protected:
     }
     static std::string level() { return std::get<0>(GetParam()); }
 
-    // The share of `box` that lies on screen.
-    static float shareOnScreen(const Rect& box) {
-        const Size view = Director::getInstance()->getWinSize();
-        const float w = std::max(0.f, std::min(box.getMaxX(), view.width) - std::max(box.getMinX(), 0.f));
-        const float h = std::max(0.f, std::min(box.getMaxY(), view.height) - std::max(box.getMinY(), 0.f));
+    // The share of `box` that lies on screen (inside the safe area when `safe`).
+    static float shareOnScreen(const Rect& box, bool safe = false) {
+        const Rect view = safe ? Director::getInstance()->getSafeArea()
+                               : Rect(Vec2::ZERO, Director::getInstance()->getWinSize());
+        const float w =
+            std::max(0.f, std::min(box.getMaxX(), view.getMaxX()) - std::max(box.getMinX(), view.getMinX()));
+        const float h =
+            std::max(0.f, std::min(box.getMaxY(), view.getMaxY()) - std::max(box.getMinY(), view.getMinY()));
         return box.size.width * box.size.height > 0 ? w * h / (box.size.width * box.size.height) : 0.f;
     }
     static Vec2 centre(const Rect& r) { return Vec2(r.getMidX(), r.getMidY()); }
@@ -41,13 +77,11 @@ protected:
         return Rect(r.origin.x - r.size.width * share, r.origin.y - r.size.height * share,
                     r.size.width * (1 + 2 * share), r.size.height * (1 + 2 * share));
     }
-    // What the child must take: most of it on screen, its middle clear of the back button.
+    // What the child must take: wholly inside the safe area, clear of the back button.
     static void expectTakeable(const Rect& box, const Node* backButton, const std::string& what) {
-        EXPECT_GE(shareOnScreen(box), 0.75f) << what;
-        EXPECT_TRUE(Rect(Vec2::ZERO, Director::getInstance()->getWinSize()).containsPoint(centre(box)))
-            << what;
-        EXPECT_FALSE(worldBox(backButton).containsPoint(centre(box)))
-            << what << " lies under the back button";
+        EXPECT_GE(shareOnScreen(box, true), 0.999f) << what << " reaches out of the safe area";
+        // Bounding boxes carry transparent corners: the picture's body (its box less 15 % each side).
+        EXPECT_FALSE(worldBox(backButton).intersectsRect(grown(box, -0.15f))) << what << " lies under the back button";
     }
 };
 
@@ -159,6 +193,17 @@ TEST_P(LayoutTest, ThePresentIsClosedWrappedCarriedOffAndHeld) {
             EXPECT_TRUE(Rect(Vec2::ZERO, Director::getInstance()->getWinSize()).containsPoint(centre(hit)))
                 << what;
         }
+        // The pictures themselves never overlap, so each has its own place to be taken from.
+        ticks(60);  // the arms have stopped
+        const auto& items = d->getItems();
+        for (size_t i = 0; i + 1 < items.size(); ++i) {
+            const Rect a = worldBox(items[i].get());
+            const Rect b = worldBox(items[i + 1].get());
+            EXPECT_LE(std::max(0.f, std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX())) *
+                          std::max(0.f, std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY())),
+                      0.02f * a.size.width * a.size.height)
+                << what << ": choices " << i << " and " << i + 1 << " overlap";
+        }
         GameObject* choice = d->getItems()[static_cast<size_t>(turn - 1)].get();
         RefPtr<GameObject> keep(choice);
         drag(world(choice), centre(worldBox(d->getBoxBack())), 20, 5);
@@ -213,8 +258,7 @@ TEST_P(LayoutTest, ThePresentIsClosedWrappedCarriedOffAndHeld) {
 INSTANTIATE_TEST_SUITE_P(ToysAndWidths, LayoutTest,
                          ::testing::Combine(::testing::Values("balloon", "castle", "airplane", "space",
                                                               "train", "robot", "dino", "boat"),
-                                            ::testing::Values(720.f, 960.f)),
+                                            ::testing::ValuesIn(kFrames)),
                          [](const auto& p) {
-                             return std::string(std::get<0>(p.param)) + "_" +
-                                    std::to_string(static_cast<int>(std::get<1>(p.param)));
+                             return std::string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
                          });

@@ -142,6 +142,33 @@ TEST_F(Task4Test, RibbonsCanBeTakenFartherFromThemThanOtherChoices) {
     }
 }
 
+// Widened touch boxes reach over the neighbours' pictures (the middle choice hangs higher, its
+// lower part inside the outer ones' boxes): a touch anywhere on a choice's picture takes that
+// choice, never the neighbour whose box reaches over it.
+TEST_P(Task4WidthTest, ATouchOnAPictureTakesThatChoiceWhereTouchBoxesMeet) {
+    open("balloon");
+    for (int turn = 1; turn <= 3; ++turn) {
+        ASSERT_TRUE(waitForTurn(turn));
+        ticks(120);  // the arms have stopped
+        for (int slot = 0; slot < 3; ++slot) {
+            GameObject* c = item(slot);
+            const Rect r = worldBox(c);
+            for (float x : {0.1f, 0.5f, 0.9f}) {
+                for (float y : {0.1f, 0.5f, 0.9f}) {
+                    const Vec2 at(r.getMinX() + x * r.size.width, r.getMinY() + y * r.size.height);
+                    input()->pushDown(at);
+                    ticks(1);
+                    EXPECT_EQ(d->getSelectedItem(), c) << "turn " << turn << " slot " << slot << " at " << x << ", " << y;
+                    input()->pushUp(at);
+                    ticks(1);
+                    ASSERT_TRUE(waitFor([&] { return c->getParent() == arm(slot); }, 2.f));
+                }
+            }
+        }
+        choose(2);
+    }
+}
+
 TEST_P(Task4WidthTest, AChoiceCountsWhenItsBoxOverlapsTheBoxByOnePoint) {
     open("balloon");
     ASSERT_EQ(d->getContentSize().width, GetParam());
@@ -221,9 +248,10 @@ TEST_F(Task4Test, AChoiceStillFlyingHomeWhenAnotherIsTakenFadesAway) {
 TEST_F(Task4Test, AChoiceCaughtOnItsWayHomeCanBeDraggedAgain) {
     open("balloon");
     ASSERT_TRUE(waitForTurn(1));
+    ticks(60);  // the arms have come down: home is where the choice hangs at rest
     GameObject* c = item(2);
     const Vec2 home = world(c);
-    const Vec2 away(900, 600);  // right of the box all the way, clear of the other choices
+    const Vec2 away(900, 250);  // right of the box all the way, clear of the other choices
     drag(home, away, 10, 30);
     ASSERT_FALSE(d->isInputLocked());
     // Caught a third of the way home.
