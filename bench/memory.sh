@@ -5,12 +5,15 @@
 #     per screen, and the resident set of the same run;
 #   - in the program itself, headless: the process's peak resident set (target: at most 150 MB), the
 #     program playing by itself (--autoplay) where it can;
+#   - beside it, a round of --monkey N events (default 1,000,000; 0: none) in the same program, the
+#     autoplay finishing the game after it: a long run must stay within the whole game's peak plus a
+#     few MB (neither the touches nor the sounds may pile up);
 #   - with --window S, also in a window under SDL_VIDEODRIVER=dummy for the first S seconds of the
 #     script: a window draws every frame, in software there, at about a quarter of real speed at
 #     720x1280, so a whole game would take about an hour; 25 s covers the loading and home screens
 #     and the first selector, where the textures peak.
 #
-#   bash bench/memory.sh [BUILD_DIR] [--size WxH] [--seed N] [--window SECONDS]
+#   bash bench/memory.sh [BUILD_DIR] [--size WxH] [--seed N] [--monkey EVENTS] [--window SECONDS]
 #
 # BUILD_DIR is a release build with -DGAME_BUILD_BENCH=ON (default build/release).
 set -euo pipefail
@@ -19,11 +22,13 @@ build=build/release
 size=720x1280
 seed=1
 window=0
+monkey=1000000
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --size) size=$2; shift 2 ;;
         --seed) seed=$2; shift 2 ;;
         --window) window=$2; shift 2 ;;
+        --monkey) monkey=$2; shift 2 ;;
         -*) echo "memory.sh: unknown option $1" >&2; exit 2 ;;
         *) build=$1; shift ;;
     esac
@@ -64,8 +69,15 @@ else
 fi
 whole=()
 [[ $how == autoplay ]] || whole=(--quit-at "$quit")
-echo "program ($how), headless, peak resident set: $(peak_rss "$bin/toyworkshop" --headless "${run[@]}" \
-    --data-dir "$work/headless" "${whole[@]}")"
+game_peak=$(peak_rss "$bin/toyworkshop" --headless "${run[@]}" --data-dir "$work/headless" "${whole[@]}")
+echo "program ($how), headless, peak resident set: $game_peak"
+if [[ $monkey != 0 ]]; then
+    monkey_peak=$(peak_rss "$bin/toyworkshop" --headless --seed "$seed" --size "$size" --monkey "$monkey" \
+        --data-dir "$work/monkey")
+    echo "program (--monkey $monkey), headless, peak resident set: $monkey_peak"
+    echo "peak resident set side by side: whole game ${game_peak%% MiB*} MiB, $monkey-event monkey ${monkey_peak%% MiB*} MiB" \
+        "($(awk -v a="${game_peak%% MiB*}" -v b="${monkey_peak%% MiB*}" 'BEGIN { printf "%+.1f", b - a }') MiB)"
+fi
 if [[ $window != 0 ]]; then
     echo "program ($how), window (SDL_VIDEODRIVER=dummy), first $window s, peak resident set: $(SDL_VIDEODRIVER=dummy \
         SDL_AUDIODRIVER=dummy peak_rss "$bin/toyworkshop" "${run[@]}" --data-dir "$work/window" --quit-at "$window")"

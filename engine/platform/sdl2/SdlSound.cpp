@@ -41,6 +41,18 @@ bool readable(const std::string& path, const char* what) {
     return true;
 }
 
+// The file as an SDL source, opened as the engine opens every file (never a FIFO or a device, which
+// SDL would wait on or read for ever); nullptr with the reason.
+SDL_RWops* openSource(const std::string& path, std::string& error) {
+    std::FILE* f = openPlainStream(path, FileOpenMode::Read, error);
+    SDL_RWops* rw = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;
+    if (f && !rw) {
+        error = SDL_GetError();
+        std::fclose(f);
+    }
+    return rw;
+}
+
 class SdlSound final : public PlatformSound {
 public:
     SdlSound() = default;
@@ -119,11 +131,12 @@ private:
 // Decodes a whole effect into the device's format; nullptr and the reason when it cannot.
 Mix_Chunk* decodeEffect(const std::string& path, std::string& error) {
     // freesrc 0 and our own close: SDL_mixer 2.6 does not free the source when the data is bad.
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
-    if (rw) {
-        SDL_RWclose(rw);
+    SDL_RWops* rw = openSource(path, error);
+    if (!rw) {
+        return nullptr;
     }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
     if (!chunk) {
         error = Mix_GetError();
     }
@@ -196,10 +209,11 @@ Mix_Music* SdlSound::music(const std::string& path) {
     }
     // The song streams from its source while it plays, so the source is kept open beside it and
     // closed by us (SDL_mixer 2.6 does not free it when the data is bad).
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    std::string error;
+    SDL_RWops* rw = openSource(path, error);
     Mix_Music* m = rw ? Mix_LoadMUS_RW(rw, 0) : nullptr;
     if (!m) {
-        log("sound: cannot load the song %s: %s", path.c_str(), Mix_GetError());
+        log("sound: cannot load the song %s: %s", path.c_str(), rw ? Mix_GetError() : error.c_str());
         if (rw) {
             SDL_RWclose(rw);
         }
