@@ -1,6 +1,7 @@
 #include "TouchWriter.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <vector>
 
@@ -26,7 +27,8 @@ void TouchWriter::touch(ScriptedPhase phase, const Vec2& at, const std::string& 
     const std::string line = text;
     std::vector<ScriptedTouch> parsed;
     std::string error;
-    if (!parseTouchScript(line, _clock.step(), parsed, error) || parsed.size() != 1) {
+    // Any finite time: a long monkey round plays for more than the day a script file may span.
+    if (!parseTouchScript(line, _clock.step(), parsed, error, DBL_MAX) || parsed.size() != 1) {
         throw PlayerFailure("the script line '" + line + "' does not read back: " + error);
     }
     static constexpr InputEvent::Type kTypes[] = {InputEvent::Type::Down, InputEvent::Type::Move,

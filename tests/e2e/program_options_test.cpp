@@ -2,6 +2,8 @@
 // them, bad ones give a message that names the option or the line and the reason.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "ProgramOptions.h"
 #include "TouchScript.h"
 
@@ -169,6 +171,8 @@ TEST(TouchScript, BadLinesNameTheLineAndReason) {
         {"0 up 1e39 2\n", "line 1: the coordinate '1e39' is out of range"},
         {"0 drag 0 0 1 1 1e300\n", "line 1: a drag of more than a million frames"},
         {"2\n", "line 1: a time without an event"},
+        {"86400.5 down 1 2\n", "line 1: the time '86400.5' is beyond a day"},
+        {"86000 drag 0 0 1 1 500\n", "line 1: the drag ends beyond a day"},
     };
     for (const Case& k : cases) {
         std::vector<ScriptedTouch> t;
@@ -177,6 +181,17 @@ TEST(TouchScript, BadLinesNameTheLineAndReason) {
         EXPECT_EQ(error.rfind(k.expected, 0), 0u) << "got: " << error;
         EXPECT_TRUE(t.empty());
     }
+}
+
+// The autoplay reads its own lines back with no day's limit: a million-event monkey round plays for
+// more than a day of simulated time.
+TEST(TouchScript, ItsOwnLinesReadBackAtAnyFiniteTime) {
+    std::vector<ScriptedTouch> t;
+    std::string error;
+    ASSERT_TRUE(parseTouchScript("90623.0833 down 282.00 670.00\n", 1.0 / 60, t, error, DBL_MAX)) << error;
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_DOUBLE_EQ(t[0].time, 90623.0833);
+    EXPECT_FALSE(parseTouchScript("0 drag 0 0 1 1 1e308\n1e308 up 1 1\n", 1.0 / 60, t, error, DBL_MAX));
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ bool parseNumber(const std::string& word, double& out) {
     return errno == 0 && end == word.c_str() + word.size() && std::isfinite(out);
 }
 
+std::string describeLimit(double seconds) {
+    return seconds == kMaxScriptTime ? "a day (" + std::to_string(int(kMaxScriptTime)) + " s)"
+                                     : "the range of times";
+}
+
 }  // namespace
 
 const char* scriptedPhaseName(ScriptedPhase phase) {
@@ -40,8 +45,8 @@ const char* scriptedPhaseName(ScriptedPhase phase) {
     return "?";
 }
 
-TouchScriptReader::TouchScriptReader(double frameInterval, std::vector<ScriptedTouch>& out)
-    : _interval(frameInterval > 0.0 ? frameInterval : 1.0 / 60.0), _out(out) {
+TouchScriptReader::TouchScriptReader(double frameInterval, std::vector<ScriptedTouch>& out, double maxTime)
+    : _interval(frameInterval > 0.0 ? frameInterval : 1.0 / 60.0), _maxTime(maxTime), _out(out) {
     _out.clear();
 }
 
@@ -76,9 +81,8 @@ bool TouchScriptReader::addLine(std::string line, std::string& error) {
     if (!parseNumber(words[0], t) || t < 0.0) {
         return fail("the time '" + words[0] + "' is not a number of seconds >= 0", error);
     }
-    if (t > kMaxScriptTime) {
-        return fail("the time '" + words[0] + "' is beyond a day (" + std::to_string(int(kMaxScriptTime)) + " s)",
-                    error);
+    if (t > _maxTime) {
+        return fail("the time '" + words[0] + "' is beyond " + describeLimit(_maxTime), error);
     }
     if (words.size() < 2) {
         return fail("a time without an event", error);
@@ -121,8 +125,8 @@ bool TouchScriptReader::addLine(std::string line, std::string& error) {
     if (duration / _interval > 1000000.0) {
         return fail("a drag of more than a million frames", error);
     }
-    if (!(t + duration <= kMaxScriptTime)) {
-        return fail("the drag ends beyond a day (" + std::to_string(int(kMaxScriptTime)) + " s)", error);
+    if (!(t + duration <= _maxTime)) {
+        return fail("the drag ends beyond " + describeLimit(_maxTime), error);
     }
     long steps = std::max(1L, std::lround(duration / _interval));
     if (!room(static_cast<size_t>(steps) + 2, error)) {
@@ -147,8 +151,8 @@ void TouchScriptReader::finish() {
 }
 
 bool parseTouchScript(const std::string& text, double frameInterval, std::vector<ScriptedTouch>& out,
-                      std::string& error) {
-    TouchScriptReader reader(frameInterval, out);
+                      std::string& error, double maxTime) {
+    TouchScriptReader reader(frameInterval, out, maxTime);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (!reader.addLine(std::move(line), error)) {

@@ -32,10 +32,12 @@ constexpr size_t kMaxTouches = 4u * 1000u * 1000u;
 constexpr double kMaxScriptTime = 86400.0;
 
 // Reads a script a line at a time into `out` (cleared first). After a false from addLine, `error`
-// says "line N: reason" and `out` is empty; finish() puts the touches in time order.
+// says "line N: reason" and `out` is empty; finish() puts the touches in time order. Times up to
+// `maxTime` are taken (a script file: a day; the autoplay reading its own lines back, any finite
+// time, as a long monkey round plays for more than a day).
 class TouchScriptReader {
 public:
-    TouchScriptReader(double frameInterval, std::vector<ScriptedTouch>& out);
+    TouchScriptReader(double frameInterval, std::vector<ScriptedTouch>& out, double maxTime = kMaxScriptTime);
     bool addLine(std::string line, std::string& error);
     void finish();
 
@@ -44,6 +46,7 @@ private:
     bool room(size_t touches, std::string& error);
 
     double _interval;
+    double _maxTime;
     std::vector<ScriptedTouch>& _out;
     int _line = 0;
 };
@@ -52,7 +55,7 @@ private:
 // order (lines with equal times keep their order). On a bad line returns false and sets `error` to
 // "line N: reason".
 bool parseTouchScript(const std::string& text, double frameInterval, std::vector<ScriptedTouch>& out,
-                      std::string& error);
+                      std::string& error, double maxTime = kMaxScriptTime);
 
 // Reads the script file at `path` as a stream, within the caps; a FIFO, a device or a folder is
 // refused. On failure `error` says why ("cannot be read (it is a folder)", "line N: reason").
