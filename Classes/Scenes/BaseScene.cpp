@@ -68,6 +68,15 @@ void BaseScene::replaceScene(RefPtr<Scene> scene, bool crossFade) {
     }
 }
 
+void BaseScene::playGrabSound() {
+    AudioEngine::getInstance()->playEffect("sounds/pick.ogg", false, 1.f, 0.f, 0.5f);
+}
+
+void BaseScene::playMissSound(bool far) {
+    AudioEngine::getInstance()->playEffect(far ? "sounds/very_wrong.ogg" : "sounds/wrong.ogg", false, 1.f, 0.f,
+                                           0.5f);
+}
+
 void BaseScene::playEffect(const std::string& fileName) {
     AudioEngine::getInstance()->playEffect(fileName.c_str(), false, 1.f, 0.f, 1.f);
 }
@@ -102,7 +111,10 @@ Menu* BaseScene::addBackButton(std::function<void()> onPress, int z, MenuItem** 
         return nullptr;
     }
     RefPtr<MenuItemSprite> button =
-        MenuItemSprite::create(normal, pressed, [onPress = std::move(onPress)](Ref*) { onPress(); });
+        MenuItemSprite::create(normal, pressed, [onPress = std::move(onPress)](Ref*) {
+            playEffect("sounds/click.ogg");
+            onPress();
+        });
     button->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
     button->setName(kBackButtonName);  // the system's back presses it
     // Near the top-left corner of the safe area on every shape (64 points down: 0.95 of 1280).

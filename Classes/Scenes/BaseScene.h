@@ -42,6 +42,10 @@ public:
     static void replaceScene(eng::RefPtr<eng::Scene> scene, bool crossFade);
     // Plays an effect once at full gain.
     static void playEffect(const std::string& fileName);
+    // The tasks' part sounds, at half gain: a small plip when a finger takes a part, and when one is
+    // let go where it does not belong a soft bounce home (dropped far from it) or a gentle boing.
+    static void playGrabSound();
+    static void playMissSound(bool far);
 
     eng::EventListenerTouchOneByOne* getTouchListener() const { return _touchListener.get(); }
 

@@ -283,7 +283,7 @@ bool GameAScene::selectItem(const Vec2& point) {
     _selectedPart = best;
     best->pick();
     _background->reorderChild(best, kHeldZOrder);
-    AudioEngine::getInstance()->playEffect("sounds/pick.ogg", false, 1.f, 0.f, 0.5f);
+    playGrabSound();
     return true;
 }
 
@@ -297,11 +297,10 @@ void GameAScene::deselectItem(const Vec2& point) {
         FlurryWrapper::logEventParams("GAME_TASK1_OBJECT_RIGHT_DRAG", params());
         return;
     }
+    // Let go near home on no area, the part only slips back: nothing to hear.
     const bool far = handleWrong(part.get());
-    if (far) {
-        AudioEngine::getInstance()->playEffect("sounds/very_wrong.ogg", false, 1.f, 0.f, 0.5f);
-    } else if (r == -1) {
-        AudioEngine::getInstance()->playEffect("sounds/wrong.ogg", false, 1.f, 0.f, 0.5f);
+    if (far || r == -1) {
+        playMissSound(far);
     }
     FlurryWrapper::logEventParams("GAME_TASK1_OBJECT_WRONG_DRAG", params());
 }

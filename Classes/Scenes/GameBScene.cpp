@@ -303,6 +303,7 @@ bool GameBScene::onTouchBegan(Touch* touch, Event*) {
         return true;
     }
     _dragging = true;
+    playGrabSound();
     if (parent == _background) {
         part->stopAllActions();  // caught again on its way back to the hook
         return true;
@@ -381,7 +382,7 @@ void GameBScene::rightDrop() {
 }
 
 void GameBScene::wrongDrop() {
-    _currentPart->moveToInitPosition(
+    const bool far = _currentPart->moveToInitPosition(
         true,
         [this](GameObject* p) {
             RobotArm* arm = _arm.get();
@@ -391,6 +392,7 @@ void GameBScene::wrongDrop() {
             Utils::reparentKeepingPlace(p, arm, 1);
         },
         false);
+    playMissSound(far);
     FlurryWrapper::logEventParams("GAME_TASK2_OBJECT_WRONG_DRAG", params());
 }
 

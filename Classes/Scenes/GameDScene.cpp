@@ -319,6 +319,7 @@ bool GameDScene::onTouchBegan(Touch* touch, Event*) {
     }
     if (GameObject* choice = choiceAt(touch->getLocation())) {
         _selectedItem = choice;
+        playGrabSound();
         if (choice->getParent() == this) {
             choice->stopAllActions();  // caught again on its way back to its arm
         } else {
@@ -427,7 +428,7 @@ void GameDScene::rightDrop(GameObject* choice) {
 
 void GameDScene::missedDrop(GameObject* choice) {
     const ItemType turn = _itemType;
-    choice->moveToInitPosition(
+    const bool far = choice->moveToInitPosition(
         true,
         [this, turn](GameObject* c) {
             const size_t slot = static_cast<size_t>(itemValue(c, "pos_index"));
@@ -443,6 +444,7 @@ void GameDScene::missedDrop(GameObject* choice) {
             Utils::reparentKeepingPlace(c, _itemArms[slot].get(), 1);
         },
         false);
+    playMissSound(far);
 }
 
 void GameDScene::removeCurrentArms() {

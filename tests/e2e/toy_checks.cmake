@@ -1,6 +1,6 @@
 # The checks of one toy's session read from the program's event log, shared by the one-toy test and
 # the whole game: the screens and each task's events in order, the right and the deliberate wrong
-# drops with their sounds, each task's sounds, one completion a task and no back press.
+# drops with their sounds (in every task), each task's sounds, one completion a task and no back press.
 #   LEVEL, SIZE and WORK (its touches.txt) must be set; PREFIX ("" or "<toy> ") starts the toy's
 #   header lines in the script; LOG names the event log in messages.
 
@@ -90,14 +90,23 @@ function(toy_check_session lines_var)
   toy_expect_lines(lines "${event}\"GAME_TASK[124]_BACK_PRESSED\"" 0 "back presses")
 
   # Each wrong drop's sound, at half gain, in the frame of a wrong drop; a drop near home on no area
-  # makes none, and the later tasks make neither sound.
+  # makes none. Counted in task 1 here; the later tasks' are counted with their sounds below.
   set(effect "\"type\":\"sound\",\"file\":\"sounds/@\\.ogg\",\"loop\":false,\"pitch\":1,\"pan\":0,\"gain\":0\\.5,")
   string(REPLACE "@" "wrong" boing "${effect}")
-  string(REPLACE "@" "very_wrong" wobble "${effect}")
-  toy_expect_lines(lines "${boing}" ${near} "wrong.ogg boings (near drops on an area that does not want the part)")
-  toy_expect_lines(lines "${wobble}" ${far} "very_wrong.ogg wobbles (far drops on no area)")
+  string(REPLACE "@" "very_wrong" bounce "${effect}")
+  toy_times_of(lines "\"type\":\"scene\",\"name\":\"GameBScene\"" task2_from)
+  list(GET task2_from 0 task2_from)
+  set(task1_lines)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^{\"t\":([0-9.]+)," _ "${line}")
+    if(CMAKE_MATCH_1 LESS task2_from)
+      list(APPEND task1_lines "${line}")
+    endif()
+  endforeach()
+  toy_expect_lines(task1_lines "${boing}" ${near} "wrong.ogg boings in task 1 (near drops on an area that does not want the part)")
+  toy_expect_lines(task1_lines "${bounce}" ${far} "very_wrong.ogg bounces in task 1 (far drops on no area)")
   toy_times_of(lines "${event}\"GAME_TASK1_OBJECT_WRONG_DRAG\"" drops)
-  toy_times_of(lines "${boing}|${wobble}" sounds)
+  toy_times_of(task1_lines "${boing}|${bounce}" sounds)
   foreach(t IN LISTS sounds)
     if(NOT t IN_LIST drops)
       message(FATAL_ERROR "${LEVEL} ${SIZE}: a wrong-drop sound at ${t} s, but wrong drops at ${drops} (${LOG})")
@@ -153,13 +162,21 @@ function(toy_check_session lines_var)
   toy_expect_sounds("${task1}" "task 1" home_particles ${points})
   toy_expect_sounds("${task1}" "task 1" hoho 1)
   toy_expect_sounds("${task1}" "task 1" santa_music 1)
-  # Task 2: each arm's arrival, each part's click, the characters, the vertical arm.
+  # Task 2: each arm's arrival, a pick-up a drag, a boing or a bounce a miss, each part's click, the
+  # characters, the vertical arm.
   toy_expect_sounds("${task2}" "task 2" hand_insert_parts ${deliveries})
+  math(EXPR drags2 "${deliveries} + ${wrong2}")
+  toy_expect_sounds("${task2}" "task 2" pick ${drags2})
+  toy_expect_sounds("${task2}" "task 2" "(very_)?wrong" ${wrong2})
   toy_expect_sounds("${task2}" "task 2" part_in_place_click ${deliveries})
   toy_expect_sounds("${task2}" "task 2" characters_entrance 1)
   toy_expect_sounds("${task2}" "task 2" task_2_robot 1)
-  # Task 4: the long arm, the lid, each turn's arms and its choice put on (a missed drop is silent),
-  # Santa with the present, and the night sky's tune (one of two) and the character's music.
+  # Task 4: the long arm, the lid, each turn's arms and its choice put on, a pick-up a drag and a boing
+  # or a bounce a missed drop, Santa with the present, and the night sky's tune (one of two) and the
+  # character's music.
+  math(EXPR drags4 "${turns} + ${missed}")
+  toy_expect_sounds("${task4}" "task 4" pick ${drags4})
+  toy_expect_sounds("${task4}" "task 4" "(very_)?wrong" ${missed})
   toy_expect_sounds("${task4}" "task 4" task_4_robot 1)
   toy_expect_sounds("${task4}" "task 4" task_4_cover 1)
   toy_expect_sounds("${task4}" "task 4" hand_insert_parts ${turns})

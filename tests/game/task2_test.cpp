@@ -534,3 +534,31 @@ INSTANTIATE_TEST_SUITE_P(Frames, Task2WidthTest, ::testing::Values(720.f, 960.f)
                          [](const ::testing::TestParamInfo<float>& p) {
                              return "w" + std::to_string(static_cast<int>(p.param));
                          });
+
+// Taking the part plips; let go beside the hook it boings, far away it bounces home softly.
+TEST_F(Task2Test, TheGrabAndEachMissHaveTheirSound) {
+    open("balloon");
+    ASSERT_TRUE(waitForPart());
+    GameObject* part = b->getCurrentPart();
+    const float size = std::max(part->getContentSize().width, part->getContentSize().height);
+    struct Miss {
+        const char* name;
+        float away;  // in part sizes, straight down from the hook
+        const char* sound;
+    };
+    for (const Miss& m : {Miss{"beside the hook", 0.5f, "sounds/wrong.ogg"},
+                          Miss{"far from it", 2.f, "sounds/very_wrong.ogg"}}) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(waitForPart());
+        const int grabs = effectsPlayed("sounds/pick.ogg");
+        const int misses = effectsPlayed(m.sound);
+        const Vec2 from = world(part);
+        press(from, from + Vec2(0.f, -size * m.away), 10, 5);
+        EXPECT_EQ(effectsPlayed("sounds/pick.ogg"), grabs + 1);
+        input()->pushUp(from + Vec2(0.f, -size * m.away));
+        ticks(1);
+        ASSERT_FALSE(b->isInputLocked()) << "the miss was taken for a right drop";
+        EXPECT_EQ(effectsPlayed(m.sound), misses + 1);
+    }
+    EXPECT_EQ(analytics->count("event", "GAME_TASK2_OBJECT_WRONG_DRAG"), 2);
+}

@@ -449,7 +449,9 @@ TEST_F(Task4Test, BackBeforeTheEndLeavesForTheSelector) {
             tickSeconds(1.f);
         }
         analytics->calls.clear();
+        const int clicks = effectsPlayed("sounds/click.ogg");
         tap(backButton());
+        EXPECT_EQ(effectsPlayed("sounds/click.ogg"), clicks + 1) << "the back button did not click";
         ASSERT_TRUE(waitFor([&] { return selectorRunning(); }, 0.5f));
         const std::vector<std::string> expected = {"endTimed GAME_TASK4_PLAYED",
                                                    "event GAME_TASK4_BACK_PRESSED"};
@@ -506,4 +508,30 @@ TEST_F(Task4Test, AnIdleChildIsShownADragOfEachChoiceIntoTheBox) {
     }
     EXPECT_EQ(shown.size(), 3u) << "the hint did not show each choice in turn";
     EXPECT_EQ(d->getItemType(), GameDScene::kWrappingPaper) << "the hint itself chose something";
+}
+
+// Taking a choice plips; let go short of the box it boings, far from its arm it bounces home softly.
+TEST_F(Task4Test, TheGrabAndEachMissHaveTheirSound) {
+    open("balloon");
+    struct Miss {
+        const char* name;
+        float away;  // in the choice's heights, straight down from its arm
+        const char* sound;
+    };
+    for (const Miss& m : {Miss{"near its arm", 0.5f, "sounds/wrong.ogg"},
+                          Miss{"far from it", 1.5f, "sounds/very_wrong.ogg"}}) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(waitForTurn(1));
+        ASSERT_TRUE(waitFor([&] { return item(0)->getParent() == arm(0); }, 3.f));
+        const int grabs = effectsPlayed("sounds/pick.ogg");
+        const int misses = effectsPlayed(m.sound);
+        const Vec2 from = world(item(0));
+        const Vec2 to = from + Vec2(0.f, -item(0)->getContentSize().height * m.away);
+        press(from, to, 10, 5);
+        EXPECT_EQ(effectsPlayed("sounds/pick.ogg"), grabs + 1);
+        input()->pushUp(to);
+        ticks(1);
+        ASSERT_FALSE(d->isInputLocked()) << "the miss landed on the box";
+        EXPECT_EQ(effectsPlayed(m.sound), misses + 1);
+    }
 }
