@@ -118,6 +118,8 @@ bool LevelButtonsMenu::onTouchBegan(Touch* touch) {
     if (!zone.containsPoint(location)) {
         return false;
     }
+    // A finger holds the row where it is: a settling scroll stops under it.
+    stopAllActionsByTag(kScrollTag);
     const Vec2 point = convertToNodeSpace(location);
     _touchStartLocation = location;
     _lastTouchLocation = location;
@@ -134,7 +136,8 @@ bool LevelButtonsMenu::onTouchBegan(Touch* touch) {
 void LevelButtonsMenu::onTouchMoved(Touch* touch) {
     const Vec2 location = touch->getLocation();
     const float dx = location.x - _lastTouchLocation.x;
-    if (std::fabs(dx) > kMoveThreshold * _windowSize.width) {
+    // Measured from where the finger went down, so that a slow drag ends the press too.
+    if (location.distance(_touchStartLocation) > kMoveThreshold * _windowSize.width) {
         releasePressedButton();
     }
     _lastTouchLocation = location;

@@ -308,6 +308,9 @@ bool GameBScene::onTouchBegan(Touch* touch, Event*) {
         part->stopAllActions();  // caught again on its way back to the hook
         return true;
     }
+    // Taken off the hook: its wobble there stays behind (the flight it may be on goes on).
+    part->stopRotation();
+    part->setRotation(0.f);
     Utils::reparentKeepingPlace(part, _background, 10);
     return true;
 }

@@ -525,6 +525,10 @@ void GameDScene::next(ItemType type) {
 // ----------------------------------------------------------------------------------------- ending
 
 void GameDScene::endTask() {
+    // Back pressed in this very frame has left the toy already: it is not also done.
+    if (_completed) {
+        return;
+    }
     _inputLocked = true;
     _completed = true;
     _hint->stop();

@@ -242,10 +242,26 @@ TEST_F(LevelMenuTest, LowestThirtyPercentOfTheScreenIsNotTheRows) {
 
 // Each move under 2.5 % of the width keeps the press: lifting on the same sign is a tap. One quick
 // move drops it: the lift then only settles the row.
-TEST_F(LevelMenuTest, SlowSlideKeepsThePressAQuickMoveDropsIt) {
+// A press ends once the finger is farther than the threshold (2.5 % of the width) from where it went
+// down, however slowly it got there: a child scrolling is never taken into a toy it did not choose.
+// A finger that only trembles keeps the press.
+TEST_F(LevelMenuTest, ADragStartingOnTheSignChoosesNothingHoweverSlow) {
+    const struct {
+        float distance;
+        int frames;
+    } drags[] = {{280.f, 60}, {300.f, 18}, {100.f, 10}, {30.f, 30}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(testing::Message() << d.distance << " points over " << d.frames << " frames");
+        build(3);
+        const Vec2 on = buttonCentre(3);
+        drag(on, on - Vec2(d.distance, 0.f), d.frames);
+        tickSeconds(2.f);
+        EXPECT_TRUE(rec.pressed.empty());
+        EXPECT_FALSE(looksPressed(3));
+    }
     build(3);
     const Vec2 on = buttonCentre(3);
-    drag(on, on - Vec2(100.f, 0.f), 10);  // 10 points a frame, under 24
+    drag(on, on - Vec2(10.f, 0.f), 5);
     EXPECT_EQ(rec.pressed, std::vector<int>{3});
 
     build(3);
@@ -260,6 +276,22 @@ TEST_F(LevelMenuTest, SlowSlideKeepsThePressAQuickMoveDropsIt) {
     tickSeconds(2.f);
     EXPECT_TRUE(rec.pressed.empty());
     expectRestingOn(3);
+}
+
+// A finger that catches the row while it settles holds it still.
+TEST_F(LevelMenuTest, AFingerStopsTheSettlingRow) {
+    build(3);
+    const Vec2 at(480.f, kAboveSigns);
+    drag(at, at - Vec2(200.f, 0.f), 6);  // a quick flick: the row settles on towards the next toy
+    ticks(6);
+    input()->pushDown(at);
+    ticks(1);
+    const float caught = menu->getPositionX();
+    tickSeconds(0.5f);
+    EXPECT_NEAR(menu->getPositionX(), caught, 0.5f) << "the row moves on under the still finger";
+    input()->pushUp(at);
+    tickSeconds(3.f);
+    EXPECT_NEAR(menu->getPositionX(), menu->slotX(LevelButtonsMenu::_stepPosition), 0.01f);
 }
 
 // A finger that slides off the sign (upwards, where the row does not follow) before lifting
@@ -277,7 +309,7 @@ TEST_F(LevelMenuTest, LiftOffTheSignChoosesNothing) {
 }
 
 // A cancelled touch is a lift that activates nothing: the press look goes and the row settles on
-// a toy, even after the slow drag that kept the sign pressed.
+// a toy, after a held press or a slow drag alike.
 TEST_F(LevelMenuTest, CancelledTouchResetsThePressAndSettlesTheRow) {
     struct Case {
         const char* name;
@@ -297,8 +329,10 @@ TEST_F(LevelMenuTest, CancelledTouchResetsThePressAndSettlesTheRow) {
             input()->pushMove(on + Vec2(c.slide * i / steps, 0.f));
             ticks(1);
         }
-        ASSERT_TRUE(looksPressed(3));
-        ASSERT_NE(menu->getPressedButton(), nullptr);
+        if (c.slide == 0.f) {
+            ASSERT_TRUE(looksPressed(3));
+            ASSERT_NE(menu->getPressedButton(), nullptr);
+        }
         input()->pushCancel(on + Vec2(c.slide, 0.f));
         ticks(1);
         EXPECT_EQ(menu->getPressedButton(), nullptr);
@@ -332,13 +366,13 @@ TEST_F(LevelMenuTest, SecondFingerIsIgnored) {
     EXPECT_FALSE(looksPressed(4));
 }
 
-// A tap on a neighbour after a slow drag still lands the row on the neighbour's own slot, not a
+// A tap on a neighbour after a tremble of the finger still lands the row on the neighbour's own slot, not a
 // step from wherever the drag left it; and a scroll started while another runs replaces it, so
 // the row never rests between toys while the sign names one of them.
 TEST_F(LevelMenuTest, EveryScrollEndsOnAToysSlot) {
     build(2);
     const Vec2 neighbour = buttonCentre(3);
-    drag(neighbour, neighbour - Vec2(120.f, 0.f), 12);  // 10 points a frame: the press is kept
+    drag(neighbour, neighbour - Vec2(12.f, 0.f), 3);  // a finger's tremble: the press is kept
     tickSeconds(2.f);
     expectRestingOn(3);
     EXPECT_EQ(rec.scrolled.size(), 1u);

@@ -3,6 +3,7 @@
 // arm, the empty box riding in, the analytics and the back button. Whole playthroughs of every toy
 // are in flow_test.cpp.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,31 @@ TEST_P(Task2WidthTest, APartLetGoAwayFromItsPlaceGoesBackOntoTheHook) {
     ticks(1);
     EXPECT_EQ(analytics->count("event", "GAME_TASK2_OBJECT_RIGHT_DRAG"), 1);
     EXPECT_TRUE(b->isInputLocked());
+}
+
+// A part back on its hook after a wrong drop wobbles again there, but not in the finger: dragged
+// anew, it keeps still.
+TEST_F(Task2Test, APartBackOnItsHookStopsWobblingWhenDraggedAgain) {
+    open("balloon");
+    ASSERT_TRUE(waitForPart());
+    GameObject* part = b->getCurrentPart();
+    RobotArm* arm = b->getArm();
+    const Vec2 home = world(part);
+    press(home, home + Vec2(-150, -300), 10);
+    input()->pushUp(home + Vec2(-150, -300));
+    ticks(1);
+    ASSERT_TRUE(waitFor([&] { return part->getParent() == arm; }, 3.f));
+    tickSeconds(1.f);  // wobbling on the hook
+    press(world(part), home + Vec2(-100, -200), 10);
+    ASSERT_TRUE(b->isDragging());
+    const float held = part->getRotation();
+    for (int i = 0; i < 60; ++i) {
+        ticks(1);
+        EXPECT_FLOAT_EQ(part->getRotation(), held) << "frame " << i << " of the drag";
+    }
+    EXPECT_NEAR(std::remainder(held, 360.f), 0.f, 0.01f);
+    input()->pushUp(home + Vec2(-100, -200));
+    ticks(1);
 }
 
 TEST_F(Task2Test, APartPlacedBeforeTheSecondTrainStartsClearsBothTrains) {

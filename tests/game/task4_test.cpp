@@ -423,6 +423,49 @@ TEST_F(Task4Test, OnceTheToyIsDoneBackDoesNothingAndTheCelebrationLeadsToTheSele
     Selector::_lastCompletedLevel = -1;
 }
 
+// Back lifted in the very frame the last turn's wait ends: either the toy is done or it is left,
+// once; never both with the timed event ended twice and the selector celebrating a toy left.
+TEST_F(Task4Test, BackInTheFrameTheToyIsDoneCountsOnce) {
+    auto playToTheLastChoice = [&] {
+        seedRandom(7);
+        open("boat");
+        for (int turn = 1; turn <= 3; ++turn) {
+            ASSERT_TRUE(waitForTurn(turn));
+            choose(0);
+        }
+    };
+    playToTheLastChoice();
+    int frames = 0;
+    while (!d->isCompleted() && frames < 300) {
+        ticks(1);
+        ++frames;
+    }
+    ASSERT_TRUE(d->isCompleted());
+    for (int lift = frames - 1; lift <= frames + 1; ++lift) {
+        SCOPED_TRACE(testing::Message() << "back lifted in frame " << lift << " of the wait's " << frames);
+        TearDown();
+        SetUp();
+        Selector::_doneLevels.fill(false);
+        playToTheLastChoice();
+        const Vec2 back = world(backButton());
+        ticks(lift - 2);
+        input()->pushDown(back);
+        ticks(1);
+        input()->pushUp(back);
+        ticks(1);
+        ticks(2);
+        const int left = analytics->count("event", "GAME_TASK4_BACK_PRESSED");
+        const int done = analytics->count("event", "GAME_TASK4_COMPLETED");
+        EXPECT_EQ(left + done, 1);
+        EXPECT_EQ(analytics->count("endTimed", "GAME_TASK4_PLAYED"), 1);
+        EXPECT_EQ(Selector::_doneLevels[7], done == 1) << "the selector celebrates a toy that was left";
+        d = nullptr;
+        ticks(2);
+    }
+    Selector::_doneLevels.fill(false);
+    Selector::_lastCompletedLevel = -1;
+}
+
 // A turn none of whose pictures can be shown is skipped: the child is never left before an empty
 // screen, and the present is finished with the other turns.
 TEST_F(Task4Test, ATurnWithoutAnyPictureIsSkipped) {
