@@ -11,8 +11,8 @@ namespace eng::android {
 
 namespace {
 
-// How long one wait for the decoder's buffers may take, and how many empty waits in a row mean it is
-// stuck (a broken file must not hang the worker).
+// How long one wait for the decoder's buffers may take, and how many turns in a row without input
+// taken or sound given mean it is stuck (a broken file must not hang the worker).
 constexpr int64_t kWaitUs = 10000;
 constexpr int kMaxIdleWaits = 200;
 
@@ -68,11 +68,13 @@ DecodedSound decodeSound(int fd, long long start, long long length, size_t maxFr
         return out;
     }
     bool inputDone = false;
-    int idle = 0;
+    int idle = 0;  // turns in a row in which the decoder took nothing and gave nothing
     for (;;) {
+        bool progressed = false;
         if (!inputDone) {
             const ssize_t in = AMediaCodec_dequeueInputBuffer(codec.get(), kWaitUs);
             if (in >= 0) {
+                progressed = true;
                 size_t capacity = 0;
                 uint8_t* buffer = AMediaCodec_getInputBuffer(codec.get(), static_cast<size_t>(in), &capacity);
                 const ssize_t size =
@@ -93,30 +95,32 @@ DecodedSound decodeSound(int fd, long long start, long long length, size_t maxFr
         AMediaCodecBufferInfo info{};
         const ssize_t outIndex = AMediaCodec_dequeueOutputBuffer(codec.get(), &info, kWaitUs);
         if (outIndex >= 0) {
-            idle = 0;
             size_t size = 0;
             const uint8_t* data = AMediaCodec_getOutputBuffer(codec.get(), static_cast<size_t>(outIndex), &size);
+            const size_t cap = maxFrames * static_cast<size_t>(channels > 0 ? channels : 1);
             if (data && info.size > 0 && info.offset >= 0 &&
                 static_cast<size_t>(info.offset) + static_cast<size_t>(info.size) <= size) {
                 const auto* pcm = reinterpret_cast<const int16_t*>(data + info.offset);
                 const size_t count = static_cast<size_t>(info.size) / sizeof(int16_t);
-                const size_t cap = maxFrames * static_cast<size_t>(channels > 0 ? channels : 1);
                 const size_t room = out.samples.size() < cap ? cap - out.samples.size() : 0;
                 out.samples.insert(out.samples.end(), pcm, pcm + std::min(count, room));
+                progressed = progressed || count > 0;
             }
             AMediaCodec_releaseOutputBuffer(codec.get(), static_cast<size_t>(outIndex), false);
-            const bool full = out.samples.size() >= maxFrames * static_cast<size_t>(channels > 0 ? channels : 1);
-            if ((info.flags & AMEDIACODEC_BUFFER_FLAG_END_OF_STREAM) || full) {
+            if ((info.flags & AMEDIACODEC_BUFFER_FLAG_END_OF_STREAM) || out.samples.size() >= cap) {
                 break;  // the end, or as much as an effect may hold
             }
         } else if (outIndex == AMEDIACODEC_INFO_OUTPUT_FORMAT_CHANGED) {
             // The decoder says what it really gives (some give stereo for a mono file).
+            progressed = true;
             std::unique_ptr<AMediaFormat, FormatDeleter> given(AMediaCodec_getOutputFormat(codec.get()));
             if (given) {
                 AMediaFormat_getInt32(given.get(), AMEDIAFORMAT_KEY_CHANNEL_COUNT, &channels);
                 AMediaFormat_getInt32(given.get(), AMEDIAFORMAT_KEY_SAMPLE_RATE, &rate);
             }
-        } else if (outIndex == AMEDIACODEC_INFO_TRY_AGAIN_LATER && ++idle > kMaxIdleWaits) {
+        }
+        idle = progressed ? 0 : idle + 1;
+        if (idle > kMaxIdleWaits) {
             out.error = "the decoder stopped answering";
             out.samples.clear();
             return out;
