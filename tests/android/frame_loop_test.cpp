@@ -369,13 +369,14 @@ TEST_F(EglKeeperTest, OtherFailuresKeepTheContextAndADriverThatKeepsLosingItIsNo
         bool drawn;  // whether the frame's surface is usable after it
         int lost;
         int contexts;
+        int draws;  // a frame whose swap failed is drawn again into the new surface
     };
     const Case cases[] = {
-        {"a lost swap", {}, {EGL_CONTEXT_LOST}, true, 1, 2},
-        {"a bad surface at the swap", {}, {EGL_BAD_SURFACE}, true, 0, 1},
-        {"a refused make-current", {EGL_BAD_ACCESS}, {}, false, 0, 1},
-        {"lost at make-current, then again", {EGL_CONTEXT_LOST, EGL_CONTEXT_LOST}, {}, false, 2, 2},
-        {"lost at the swap, then at make-current", {EGL_CONTEXT_LOST}, {EGL_CONTEXT_LOST}, true, 2, 3},
+        {"a lost swap", {}, {EGL_CONTEXT_LOST}, true, 1, 2, 2},
+        {"a bad surface at the swap", {}, {EGL_BAD_SURFACE}, true, 0, 1, 2},
+        {"a refused make-current", {EGL_BAD_ACCESS}, {}, false, 0, 1, 0},
+        {"lost at make-current, then again", {EGL_CONTEXT_LOST, EGL_CONTEXT_LOST}, {}, false, 2, 2, 0},
+        {"lost at the swap, then at make-current", {EGL_CONTEXT_LOST}, {EGL_CONTEXT_LOST}, true, 2, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -390,6 +391,7 @@ TEST_F(EglKeeperTest, OtherFailuresKeepTheContextAndADriverThatKeepsLosingItIsNo
         EXPECT_EQ(usable, c.drawn);
         EXPECT_EQ(k.hasSurface(), c.drawn);
         EXPECT_EQ(r.lost, c.lost);
+        EXPECT_EQ(r.frames, c.draws);
         EXPECT_EQ(egl.contextsMade, c.contexts);
         EXPECT_EQ(egl.contextsMade - egl.contextsDestroyed, k.hasContext() ? 1 : 0);
         EXPECT_EQ(egl.surfacesMade - egl.surfacesDestroyed, k.hasSurface() ? 1 : 0);

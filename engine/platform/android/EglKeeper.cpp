@@ -35,7 +35,12 @@ bool EglKeeper::drawAndPresent(const FrameLayout& layout) {
     } else {
         log("android: the surface failed (0x%x); making it again", error);
     }
-    return makeSurface();
+    if (!makeSurface()) {
+        return false;
+    }
+    // The new surface shows nothing yet, and a still scene would not draw again: this frame once more.
+    _client.draw(layout);
+    return _egl.swapBuffers(_display, _surface) || makeSurface();
 }
 
 void EglKeeper::loseContext() {

@@ -148,7 +148,9 @@ void FrameLoopCore::handle(const FrameCommand& c) {
 
 void FrameLoopCore::applySafeInsets() {
     if (_layout.frameWidth > 0) {
-        Director::getInstance()->setFrameSafeInsets(viewportInsets(_layout, _surfaceInsets));
+        Director* d = Director::getInstance();
+        d->setFrameSafeInsets(viewportInsets(_layout, _surfaceInsets));
+        d->requestRedraw();  // what follows the safe area may have moved
     }
 }
 
