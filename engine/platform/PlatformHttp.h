@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ public:
     // Fetches `url` within `limits`. Returns early with status 0 once `abort` reads true.
     // Called from one worker thread at a time.
     virtual HttpResult get(const std::string& url, const HttpLimits& limits, const std::atomic<bool>& abort) = 0;
+
+    // A transport that answers by itself, later (a browser's fetch, where there are no threads),
+    // takes the exchange here and returns true; it then calls `done` once, on the main thread. The
+    // default declines, and the client runs get() on its worker.
+    virtual bool startGet(const std::string& url, const HttpLimits& limits, std::function<void(HttpResult)> done) {
+        return false;
+    }
 };
 
 }  // namespace eng

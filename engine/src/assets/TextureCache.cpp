@@ -77,6 +77,8 @@ struct TextureCache::Impl {
     uint64_t generation = 0;
 
     void workerLoop();
+    // Without threads (a browser build): decodes the oldest job on the main thread, one file a frame.
+    void decodeNextOnMainThread();
     void deliver(const std::string& fullPath, std::shared_ptr<Image> image, uint64_t generation);
     // For a synchronous load of a file an asynchronous one is waiting for: the worker's picture
     // (waiting for it when the worker is on it), or empty when the caller should decode it itself.
@@ -206,6 +208,12 @@ void TextureCache::addImageAsync(const std::string& filename, std::function<void
     std::lock_guard<std::mutex> lock(_impl->mutex);
     _impl->quit = false;
     _impl->jobs.emplace_back(fullPath, filename);
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    if (_impl->jobs.size() == 1) {
+        scheduler->performFunctionInMainThread([impl = _impl.get()] { impl->decodeNextOnMainThread(); });
+    }
+    return;
+#endif
     if (!_impl->worker.joinable()) {
         _impl->worker = std::thread([impl = _impl.get()] { impl->workerLoop(); });
     }
@@ -250,6 +258,24 @@ void TextureCache::Impl::workerLoop() {
             });
         lock.lock();
     }
+}
+
+void TextureCache::Impl::decodeNextOnMainThread() {
+    if (jobs.empty()) {
+        return;  // stopped, or taken by a synchronous load
+    }
+    auto [fullPath, name] = std::move(jobs.front());
+    jobs.pop_front();
+    auto image = std::make_shared<Image>();
+    std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
+    if (!image->initWithImageData(bytes.data(), bytes.size(), name)) {
+        image.reset();
+    }
+    if (!jobs.empty()) {
+        // The next file waits for the next frame, so that the screen keeps moving while sheets load.
+        Director::getInstance()->getScheduler()->performFunctionInMainThread([this] { decodeNextOnMainThread(); });
+    }
+    deliver(fullPath, std::move(image), generation);
 }
 
 void TextureCache::Impl::deliver(const std::string& fullPath, std::shared_ptr<Image> image,

@@ -136,6 +136,13 @@ void HttpClient::send(RefPtr<HttpRequest> request) {
         return;
     }
 
+    if (_impl->transport &&
+        _impl->transport->startGet(job->url, job->limits, [job](HttpResult result) mutable {
+            HttpClient::deliverResponse(job->request, std::move(result));
+        })) {
+        return;
+    }
+
     std::lock_guard<std::mutex> lock(_impl->mutex);
     _impl->queue.push_back(std::move(job));
     if (!_impl->worker.joinable()) {
