@@ -15,11 +15,17 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri openjdk-17-jdk-headless
   # the Android-only C++ compiled against the platform's own headers
   android-platform-frameworks-native-headers android-libnativehelper-dev
+  # the browser build (Emscripten) and its checks in a real browser (Node.js drives Chromium)
+  emscripten chromium nodejs
   # content builder: art, fonts, sounds
   python3 python3-numpy python3-pil librsvg2-bin fonts-comfortaa sox libsox-fmt-all lame vorbis-tools espeak-ng
 )
 
 missing=()
+# npm comes with some Node.js builds and is Debian's own package with Debian's.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")

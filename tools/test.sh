@@ -10,6 +10,11 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs" --timeout 600
 
+# The browser build (optimised, no sanitizers) and its checks in headless Chromium.
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+bash tests/web/run.sh build/web build/debug/bin/toyworkshop
+
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs" --target fuzz_targets
