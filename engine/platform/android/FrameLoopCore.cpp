@@ -15,8 +15,7 @@ namespace {
 // ComponentCallbacks2's levels.
 constexpr int kTrimRunningModerate = 5;
 constexpr int kTrimRunningLow = 10;
-constexpr int kTrimRunningCritical = 15;
-constexpr int kTrimUiHidden = 20;
+constexpr int kTrimRunningCritical = 15;  // UI_HIDDEN (20) counts the same: the game is not seen
 constexpr int kTrimBackground = 40;
 // Enough for the home screen's or a task's sheets at once.
 constexpr size_t kTrimmedBudgetFloor = size_t(24) << 20;
@@ -34,7 +33,7 @@ size_t trimmedTextureBudget(size_t untrimmed, int level) {
     if (level >= kTrimBackground) {
         budget = untrimmed / 4;  // in the background, the next to be killed: keep little
     } else if (level >= kTrimRunningCritical) {
-        budget = untrimmed / 2;  // includes the UI hidden level: the game is not seen
+        budget = untrimmed / 2;
     } else if (level >= kTrimRunningLow) {
         budget = untrimmed * 3 / 4;
     } else if (level >= kTrimRunningModerate) {
