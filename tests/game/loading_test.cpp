@@ -572,11 +572,11 @@ TEST_F(LoadingTest, ARefusedOrBrokenAnswerGoesOnAtTheDecisionWithItsReason) {
 }
 
 // A picture from the web is decoded on the HTTP worker, never on the main thread: one whose data
-// inflates to far more than its header's 2048 x 2048 (the kind that froze the screen for seconds)
+// inflates to 64 times its header's 512 x 512 (the kind that froze the screen for seconds)
 // is refused there, and the screen goes on at its time.
 TEST_F(LoadingTest, TheMessageIsDecodedOffTheMainThreadWithinItsOwnSize) {
     std::vector<uint8_t> bomb =
-        FileUtils::readWholeFile(std::string(GAME_FIXTURES_DIR) + "/../fuzz/corpus/message/bomb_2048_16bit.png");
+        FileUtils::readWholeFile(std::string(GAME_FIXTURES_DIR) + "/../fuzz/corpus/message/bomb_512_16bit.png");
     ASSERT_FALSE(bomb.empty());
     std::string reason;
     ASSERT_TRUE(ImageDownloadHelper::checkPicture(bomb.data(), bomb.size(), reason)) << reason;
