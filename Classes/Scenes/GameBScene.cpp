@@ -151,12 +151,9 @@ void GameBScene::removeBuilderSanta() {
     if (!body) {
         return;
     }
+    // The hat tips as he sinks and leaves the screen on his head, never left behind on the belt.
     if (Node* hat = body->getChildByTag(1)) {
-        Utils::reparentKeepingPlace(hat, body->getParent(), body->getLocalZOrder());
-        hat->runAction(
-            Spawn::create(EaseSineOut::create(MoveBy::create(
-                              0.9f, Vec2(0.f, -body->getPositionY() - body->getContentSize().height * 0.7f))),
-                          RotateBy::create(0.9f, 120.f)));
+        hat->runAction(EaseSineOut::create(RotateBy::create(0.6f, 25.f)));
     }
     body->runAction(EaseSineOut::create(
         MoveTo::create(0.6f, Vec2(body->getPositionX(), -body->getContentSize().height))));

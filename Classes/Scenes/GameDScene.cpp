@@ -596,15 +596,11 @@ void GameDScene::showSantaWithGift() {
     Sprite* s = santa.get();
     santa->runAction(Sequence::create(
         EaseSineIn::create(MoveTo::create(1.f, t)), DelayTime::create(2.f), call([this] { loadEndScene(); }),
-        call([s, z] {
-            Node* hat = s->getChildByTag(1);
-            if (!hat || !s->getParent()) {
-                return;
+        call([s] {
+            // The hat tips as he sinks and leaves the screen on his head, never left behind him.
+            if (Node* hat = s->getChildByTag(1)) {
+                hat->runAction(EaseSineOut::create(RotateBy::create(0.6f, 25.f)));
             }
-            Utils::reparentKeepingPlace(hat, s->getParent(), s->getLocalZOrder());
-            hat->runAction(Spawn::create(
-                EaseSineOut::create(MoveBy::create(0.9f, Vec2(0.f, -s->getPositionY() - z.height * 0.7f))),
-                RotateBy::create(0.9f, 120.f)));
             playEffect("sounds/organic_whoosh.ogg");
         }),
         EaseSineOut::create(MoveTo::create(0.6f, Vec2(t.x, -z.height)))));

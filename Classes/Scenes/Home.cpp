@@ -401,8 +401,7 @@ void Home::handleTouchOnSanta() {
     _headPictureNumber = _headPictureNumber + 1 > 4 ? 1 : _headPictureNumber + 1;
     playEffect("sounds/home_santa_touch_" + Utils::to_string(static_cast<int>(random32() % 4)) + ".ogg");
     _santaHead->setSpriteFrame("santa_head_" + Utils::to_string(_headPictureNumber) + ".png");
-    // Only the first face wears the hat.
-    _santaHat->setOpacity(_headPictureNumber == 1 ? 255 : 0);
+    // Every face wears the hat: Santa is never seen bald.
 
     const Size head = _santaHead->getContentSize();
     const float h = getContentSize().height;
@@ -559,11 +558,15 @@ void Home::addSnowFlake(const std::string& name, float rate, Node* parent, const
         return;
     }
     const Size fs = flake->getContentSize();
+    // The engine's snow look: flakes keep their size and melt away as they fall, a little
+    // see-through from the start, so the headline and the play button read through the snow.
     ParticleSystem::Settings s = ParticleSystem::snowSettings();
     s.emissionRate = rate;
     const float size = std::max(fs.width, fs.height);
     s.startSize = size;
-    s.endSize = size / 4;
+    s.startSizeVar = size / 3;
+    s.endSize = ParticleSystem::kStartSizeEqualToEndSize;
+    s.startColor.a = kSnowOpacity;
     s.speed = static_cast<float>(random32() % 10) + 10.f;
     s.duration = ParticleSystem::kDurationInfinity;
     RefPtr<ParticleSystem> snow = ParticleSystem::create(s);

@@ -28,6 +28,8 @@ public:
     static constexpr float kPlayDelay = 0.33f;
     // The snow flakes' image files, one snow emitter each.
     static const std::vector<std::string> kSnowPictures;
+    // How opaque a flake is when it starts to fall.
+    static constexpr float kSnowOpacity = 0.8f;
 
     // A new scene holding a home screen under the tag 100; empty when the screen cannot be made.
     static eng::RefPtr<eng::Scene> createScene();

@@ -46,7 +46,7 @@ protected:
     float h = 0.f;
 };
 
-TEST_F(DecorationsTest, SantaCyclesHisFourFacesWithAVoiceAndBubblesEachTap) {
+TEST_F(DecorationsTest, SantaCyclesHisFourFacesUnderHisHatWithAVoiceAndBubblesEachTap) {
     const int heads[] = {2, 3, 4, 1};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -54,7 +54,7 @@ TEST_F(DecorationsTest, SantaCyclesHisFourFacesWithAVoiceAndBubblesEachTap) {
         tap(centre(home->getSantaBody()));
         EXPECT_EQ(home->getHeadPictureNumber(), heads[i]);
         EXPECT_TRUE(shows(home->getSantaHead(), "santa_head_" + std::to_string(heads[i]) + ".png"));
-        EXPECT_EQ(home->getSantaHat()->getOpacity(), heads[i] == 1 ? 255 : 0);
+        EXPECT_EQ(home->getSantaHat()->getOpacity(), 255) << "Santa is bald on this face";
         const auto played = sound()->callsOf("playEffect");
         ASSERT_EQ(played.size(), 1u);
         const std::string& file = played.front().path;
@@ -237,7 +237,9 @@ TEST_F(DecorationsTest, SnowFallsFromBothScreensOneEmitterAPicture) {
         const Size fs = flake->getContentSize();
         EXPECT_EQ(p->getTexture(), flake->getTexture());
         EXPECT_FLOAT_EQ(p->getStartSize(), std::max(fs.width, fs.height));
-        EXPECT_FLOAT_EQ(p->getEndSize(), std::max(fs.width, fs.height) / 4);
+        EXPECT_LE(p->getStartSize(), 22.f) << "a flake picture big enough to hide the headline";
+        EXPECT_FLOAT_EQ(p->getEndSize(), ParticleSystem::kStartSizeEqualToEndSize);
+        EXPECT_FLOAT_EQ(p->getSettings().startColor.a, Home::kSnowOpacity);
         EXPECT_FLOAT_EQ(p->getEmissionRate(), 10.f);
         EXPECT_GE(p->getSpeed(), 10.f);
         EXPECT_LE(p->getSpeed(), 19.f);

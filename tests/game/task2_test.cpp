@@ -588,3 +588,18 @@ TEST_F(Task2Test, TheGrabAndEachMissHaveTheirSound) {
     }
     EXPECT_EQ(analytics->count("event", "GAME_TASK2_OBJECT_WRONG_DRAG"), 2);
 }
+
+// The builder Santa sinks out of view as the task begins, his hat with him: nothing of him is left
+// on the belt once he is gone.
+TEST_F(Task2Test, SantaLeavesWithHisHat) {
+    open("balloon");
+    Sprite* santa = b->getSanta();
+    ASSERT_TRUE(santa);
+    Node* hat = santa->getChildByTag(1);
+    ASSERT_TRUE(hat);
+    const RefPtr<Node> keep(hat);
+    tickSeconds(0.65f);
+    EXPECT_LT(hat->getParent()->getNodeToWorldTransform().applyRect(hat->getBoundingBox()).getMaxY(), 0.f)
+        << "the hat is still on screen after Santa has gone";
+    EXPECT_EQ(hat->getParent(), santa);
+}

@@ -29,21 +29,24 @@ def home_star():
 
 
 def flake(size, kind):
+    """A small, soft snowflake: a round flake that fades out at its rim, or a thin six-armed crystal
+    a little see-through, so that falling snow never hides the words and buttons behind it."""
     s = Svg(size, size)
     c = size / 2
     if kind == 0:
-        s.shape(circle(c, c, c - 1), SNOW, stroke=None)
-        s.shape(circle(c + c * 0.25, c + c * 0.25, c * 0.55), SNOW_SHADE, stroke=None, extra='opacity="0.6"')
+        s.add('<circle cx="%s" cy="%s" r="%s" fill="%s"/>'
+              % (c, c, c, s.radial([(0, SNOW, 0.95), (0.55, SNOW, 0.8), (1, SNOW_SHADE, 0)])))
     else:
         for i in range(3):
-            a = math.radians(i * 60)
-            dx, dy = math.cos(a) * (c - 4), math.sin(a) * (c - 4)
-            s.line([(c - dx, c - dy), (c + dx, c + dy)], color=SNOW, sw=max(2.5, size * 0.13))
-        s.shape(circle(c, c, size * 0.14), SNOW, stroke=None)
+            a = math.radians(i * 60 + 90)
+            dx, dy = math.cos(a) * (c - 2), math.sin(a) * (c - 2)
+            s.line([(c - dx, c - dy), (c + dx, c + dy)], color=SNOW, sw=max(1.6, size * 0.09),
+                   extra='opacity="0.8"')
+        s.shape(circle(c, c, size * 0.12), SNOW, stroke=None, extra='opacity="0.85"')
     return s
 
 
-SNOW_SIZES = {2: (26, 0), 3: (34, 1), 5: (20, 0), 6: (30, 1), 7: (40, 1), 8: (16, 0)}
+SNOW_SIZES = {2: (16, 0), 3: (20, 1), 5: (12, 0), 6: (18, 1), 7: (22, 1), 8: (10, 0)}
 
 
 def images():
