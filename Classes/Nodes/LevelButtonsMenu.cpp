@@ -229,6 +229,9 @@ bool LevelButtonsMenu::move(int steps, bool animated, bool notify) {
         }
         return true;
     }
+    if (LevelButtonsMenuDelegate* d = delegate()) {
+        d->willScrollToIndex(target);
+    }
     // To the toy's own slot, not a step from wherever a slow drag left the row.
     const float dx = slotX(target) - getPositionX();
     Action* scroll = runAction(

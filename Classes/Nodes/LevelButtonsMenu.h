@@ -21,6 +21,8 @@ public:
     virtual void levelPressed(int index) = 0;
     // The row came to rest on (or was set to) this level; `animated` after a scroll animation.
     virtual void didScrollToIndex(int index, bool animated) = 0;
+    // An animated scroll to the toy `index` has just begun (the tap or the snap that starts it).
+    virtual void willScrollToIndex(int index) {}
 };
 
 class LevelButtonsMenu : public eng::Node {

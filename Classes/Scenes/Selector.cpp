@@ -283,11 +283,19 @@ void Selector::didScrollToIndex(int index, bool animated) {
         unschedule("preloadToy");
         scheduleOnce([this, index](float) { preloadToy(index); }, kPreloadAfterRest, "preloadToy");
     }
-    if (index == _signIndex || index < 0 || index >= static_cast<int>(kLevelNames.size())) {
+    showSign(index, animated);
+}
+
+void Selector::willScrollToIndex(int index) {
+    showSign(index, true);
+}
+
+void Selector::showSign(int index, bool flicker) {
+    if (index == _signIndex || index < 0 || index >= static_cast<int>(kLevelNames.size()) || !_signText) {
         return;
     }
     _signIndex = index;
-    if (animated) {
+    if (flicker) {
         animateSign();
     }
     // A fade still pending for an earlier name would show this one too early.

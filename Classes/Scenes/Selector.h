@@ -60,6 +60,8 @@ public:
     // LevelButtonsMenuDelegate
     void levelPressed(int index) override;
     void didScrollToIndex(int index, bool animated) override;
+    // The board names the toy the row is on its way to at once, not when the row comes to rest.
+    void willScrollToIndex(int index) override;
 
     // How long the row rests on a toy before its sheets start decoding ahead, in seconds.
     static constexpr float kPreloadAfterRest = 0.5f;
@@ -94,6 +96,8 @@ private:
     void addBackButton();
     void addLevelMenu();
     void animateSign();
+    // The board turns to the toy `index` (flickering first when asked); nothing for the name it shows.
+    void showSign(int index, bool flicker);
     void showConveyor();
     void showSanta();
     void runSantaHandleAnimation();

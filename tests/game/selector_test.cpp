@@ -397,3 +397,24 @@ TEST_F(SelectorTest, TheToyTheRowRestsOnHasItsSheetsDecodedAhead) {
     EXPECT_EQ(cached("airplane"), 2u);
     EXPECT_EQ(cached("balloon"), 0u);  // let go once another toy was preloaded
 }
+
+// A tap on the neighbour's sign: the board turns to the neighbour's name at once, flickering while
+// the row is still on its way there, never keeping the old name until the row rests.
+TEST_F(SelectorTest, TheBoardFollowsATapOnANeighbourAtOnce) {
+    show();
+    tickSeconds(1.f);
+    ASSERT_EQ(selector->getSignIndex(), 0);
+    menu()->levelPressed(1);
+    ticks(1);
+    EXPECT_EQ(selector->getSignIndex(), 1);
+    EXPECT_TRUE(shows(selector->getSignText(), "castle-sign.png"));
+    EXPECT_EQ(selector->getSignText()->getOpacity(), 0) << "the old name is still shown";
+    EXPECT_GT(selector->getSignFlicker()->getNumberOfRunningActions(), 0u);
+    tickSeconds(0.5f);
+    EXPECT_EQ(selector->getSignText()->getOpacity(), 255);
+    EXPECT_GT(menu()->getNumberOfRunningActions(), 0u) << "the row had already rested: nothing tested";
+    // When the row rests on the same toy the board does not flicker again.
+    tickSeconds(LevelButtonsMenu::kStepDuration);
+    EXPECT_EQ(selector->getSignFlicker()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(selector->getSignText()->getOpacity(), 255);
+}

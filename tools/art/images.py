@@ -35,7 +35,7 @@ def flake(size, kind):
     c = size / 2
     if kind == 0:
         s.add('<circle cx="%s" cy="%s" r="%s" fill="%s"/>'
-              % (c, c, c, s.radial([(0, SNOW, 0.95), (0.55, SNOW, 0.8), (1, SNOW_SHADE, 0)])))
+              % (c, c, c - 1, s.radial([(0, SNOW, 0.95), (0.55, SNOW, 0.8), (1, SNOW_SHADE, 0)])))
     else:
         for i in range(3):
             a = math.radians(i * 60 + 90)
