@@ -1,5 +1,6 @@
 // One whole frame (Director::tick) with 10,000 nodes, each running a repeat-forever sequence of a
-// move, a turn and a fade. Target: at most 1.5 ms a frame. The counter "allocs/frame" must stay 0.
+// move, a turn and a fade. Target: at most 0.1 ms a frame for 10,000 nodes (the same animation as a
+// flat loop takes about 14 us). The counter "allocs/frame" must stay 0.
 #include <benchmark/benchmark.h>
 
 #include "AllocationCount.h"

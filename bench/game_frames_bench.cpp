@@ -34,8 +34,10 @@
 #include <string>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "BenchmarkMain.h"
 #include "Autoplay.h"
 #include "PlatformWindow.h"
 #include "ProgramStart.h"
@@ -338,9 +340,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_WholeGameFrames", BM_WholeGameFrames)
         ->Iterations(gOptions.runs)
         ->Unit(benchmark::kSecond);
-    int count = static_cast<int>(rest.size());
-    benchmark::Initialize(&count, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(std::move(rest));
 }

@@ -24,8 +24,10 @@
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "BenchmarkMain.h"
 #include "PlatformWindow.h"
 #include "ProgramStart.h"
 #include "SdlWindow.h"
@@ -228,9 +230,5 @@ int main(int argc, char** argv) {
             rest.push_back(argv[i]);
         }
     }
-    int count = static_cast<int>(rest.size());
-    benchmark::Initialize(&count, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(std::move(rest));
 }

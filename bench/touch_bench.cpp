@@ -1,5 +1,5 @@
 // A touch (down, then lift) dispatched through 500 listeners that all hear it and decline it, so each
-// one's callback runs: the worst case a busy screen can give. Target: at or under 20 microseconds.
+// one's callback runs: the worst case a busy screen can give. Target: at or under 5 microseconds.
 #include <benchmark/benchmark.h>
 
 #include "engine/Director.h"
