@@ -95,6 +95,7 @@ void ImageDownloadHelper::decode(HttpResult& result, const std::string& url, Dec
         out.reason = "the picture does not decode";
         return;
     }
+    image->premultiplyAlpha();  // as every sheet is: its edges stay clean when it is scaled to fit
     out.image = std::move(image);
     std::vector<uint8_t>().swap(result.body);  // decoded: the bytes are done with
 }

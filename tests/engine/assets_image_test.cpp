@@ -281,6 +281,18 @@ TEST(ImagePremultiplied, FileFlagOrStartUpSwitchForPvrNeverForPng) {
     }
 }
 
+// Colour times alpha, rounded; opaque and already premultiplied pictures are left as they are.
+TEST(ImagePremultiplied, PremultiplyingRoundsOnceAndOnlyOnce) {
+    Image image;
+    ASSERT_TRUE(image.initWithRGBA({200, 100, 255, 128, 10, 20, 30, 255, 255, 255, 255, 0}, 3, 1, false));
+    image.premultiplyAlpha();
+    EXPECT_TRUE(image.hasPremultipliedAlpha());
+    const std::vector<uint8_t> once = {100, 50, 128, 128, 10, 20, 30, 255, 0, 0, 0, 0};
+    EXPECT_EQ(image.getData(), once);
+    image.premultiplyAlpha();
+    EXPECT_EQ(image.getData(), once);
+}
+
 TEST(ImageCaps, SizeLimitsAreCheckedBeforeDecoding) {
     Bytes edge = readFixture("edge4096.png");
     Image ok;

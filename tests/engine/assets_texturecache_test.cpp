@@ -26,6 +26,11 @@ protected:
         FileUtils::getInstance()->setResourceRoot(dir.path().string());
         FileUtils::getInstance()->setSearchResolutionsOrder({"sd"});
         px = fixtures::patternRGBA(8, 4);
+        // What the cache keeps of a straight PNG of px: premultiplied once, rounded.
+        Image straight;
+        straight.initWithRGBA(px, 8, 4, false);
+        straight.premultiplyAlpha();
+        pngPx = straight.getData();
         fixtures::writeFile(dir.path() / "sd" / "a.png", Image::encodePNG(px.data(), 8, 4));
         fixtures::writeFile(dir.path() / "sd" / "b.pvr.ccz",
                             fixtures::ccz(fixtures::pvr3(8, 4, "rgba", {8, 8, 8, 8}, px, true)));
@@ -47,13 +52,14 @@ protected:
     TextureCache* cache = TextureCache::getInstance();
     fixtures::ScratchDir dir{"texcache"};
     std::vector<uint8_t> px;
+    std::vector<uint8_t> pngPx;
 };
 
 TEST_F(TextureCacheTest, SynchronousLoadsAreSharedByKey) {
     RefPtr<Texture2D> a = cache->addImage("a.png");
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->getPixels(), px);
-    EXPECT_FALSE(a->hasPremultipliedAlpha());
+    EXPECT_EQ(a->getPixels(), pngPx);
+    EXPECT_TRUE(a->hasPremultipliedAlpha());  // straight pictures are premultiplied as they come in
     EXPECT_EQ(cache->addImage("a.png"), a);
     EXPECT_EQ(cache->getTextureForKey("a.png"), a);
     EXPECT_EQ(cache->getTextureForKey(a->getPath()), a);
@@ -166,7 +172,7 @@ TEST_F(TextureCacheTest, SynchronousLoadOfAFileOnItsWaySharesTheWorkersDecode) {
     for (size_t i : {names.size() - 1, size_t(0), size_t(2)}) {
         now.push_back(cache->addImage(names[i]));
         ASSERT_TRUE(now.back()) << names[i];
-        EXPECT_EQ(now.back()->getPixels(), px);
+        EXPECT_EQ(now.back()->getPixels(), pngPx);
     }
     EXPECT_EQ(cache->getResidentBytes(), before + 3 * now[0]->getPixelBytes());
     ASSERT_TRUE(tickUntil([&] { return cache->getPendingAsyncCount() == 0; }));
@@ -225,7 +231,7 @@ TEST_F(TextureCacheTest, APictureThatFailedIsNotReadAgainUntilItsFileChanges) {
     fixtures::writeFile(dir.path() / "sd" / "bad.png", Image::encodePNG(px.data(), 8, 4));
     RefPtr<Texture2D> mended = cache->addImage("bad.png");
     ASSERT_TRUE(mended);
-    EXPECT_EQ(mended->getPixels(), px);
+    EXPECT_EQ(mended->getPixels(), pngPx);
 }
 
 TEST_F(TextureCacheTest, StoppingTheWorkerDropsPendingLoadsAndItRestarts) {
@@ -262,7 +268,7 @@ TEST_F(TextureCacheTest, PixelsGoOnceABackendHoldsThemAndComeBackFromTheFile) {
               before + png->getPixelBytes() + cczLoaded->getPixelBytes() + memory->getPixelBytes());
 
     ASSERT_TRUE(png->ensurePixels());
-    EXPECT_EQ(png->getPixels(), px);
+    EXPECT_EQ(png->getPixels(), pngPx);  // read back premultiplied, as first kept
     ASSERT_TRUE(cczLoaded->ensurePixels());
     EXPECT_EQ(cczLoaded->getPixels(), premultiplied);
     EXPECT_TRUE(memory->ensurePixels());
@@ -336,6 +342,6 @@ TEST_F(TextureCacheTest, TheBudgetEvictsWhatOnlyFramesHoldCheapestAndOldestFirst
     // With everything in use the budget is passed rather than a picture taken from under a sprite.
     RefPtr<Sprite> third = Sprite::createWithSpriteFrame(f2);
     EXPECT_TRUE(f2->getTexture()->isResident());
-    EXPECT_EQ(f2->getTexture()->getPixels(), px);
+    EXPECT_EQ(f2->getTexture()->getPixels(), pngPx);
     EXPECT_GT(cache->getResidentBytes(), base + 3 * one);
 }

@@ -9,12 +9,14 @@
 #include "GlesCanvas.h"
 #include "PngWriter.h"
 #include "engine/Director.h"
+#include "engine/Image.h"
 #include "engine/Layer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
+#include "engine/TextureCache.h"
 #include "engine/Transition.h"
 
 namespace eng::test {
@@ -316,6 +318,60 @@ TEST_F(GlesMatch, CrossFadeHalfWayOnAWideFrame) {
     }
     expectSamePicture(
         "cross-fade half way", 1000, 640, [d](RenderQueue& q) { d->drawScene(q); }, true);
+}
+
+// A straight picture as a packer writes it: a red disc with a soft rim, transparent texels black.
+RefPtr<Texture2D> straightDiscThroughTheCache(int side) {
+    std::vector<uint8_t> px(static_cast<size_t>(side * side) * 4, 0);
+    const float r = static_cast<float>(side) / 2.f;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            float d = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r);
+            float cover = std::clamp(r - 2.f - d, 0.f, 1.f);
+            if (cover > 0.f) {
+                uint8_t* p = &px[static_cast<size_t>(y * side + x) * 4];
+                p[0] = 200;
+                p[1] = 40;
+                p[2] = 40;
+                p[3] = static_cast<uint8_t>(std::lround(255.f * cover));
+            }
+        }
+    }
+    Image image;
+    EXPECT_TRUE(image.initWithRGBA(std::move(px), side, side, false));
+    return TextureCache::getInstance()->addImage(std::move(image), "straight disc");
+}
+
+// Scaled up on a light background, the disc's rim blends from red to the background on both
+// renderers, never through a darker ring (black transparent texels filtered into the edge).
+TEST_F(GlesMatch, AScaledPictureOnALightBackgroundHasNoDarkFringe) {
+    RefPtr<Texture2D> disc = straightDiscThroughTheCache(32);
+    ASSERT_TRUE(disc->hasPremultipliedAlpha());  // the cache made it so, once
+    auto big = sprite(disc, 480, 640, 24.f);
+    auto draw = [&](RenderQueue& q) {
+        fill(q, {235, 235, 235, 255});
+        visit(q, *big);
+    };
+    expectSamePicture("scaled picture on a light background", 480, 640, draw);
+    RenderCanvas sdl(480, 640);
+    sdl.begin();
+    draw(*sdl.renderer);
+    sdl.end();
+    GlesCanvas gles(480, 640);
+    gles.begin();
+    draw(*gles.renderer);
+    gles.end();
+    const Picture pictures[] = {picture(sdl), gles.read()};
+    for (const Picture& p : pictures) {
+        // Across the rim on the middle row: no pixel darker than the disc's own red.
+        int darkest = 3 * 255;
+        for (int x = 0; x < p.width; ++x) {
+            const Rgba c = p.at(x, p.height / 2);
+            darkest = std::min(darkest, c.r + c.g + c.b);
+        }
+        EXPECT_GE(darkest, 200 + 40 + 40 - 9);
+    }
+    TextureCache::getInstance()->removeAllTextures();
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ public:
     std::vector<uint8_t> takeData();
     // Whether the colour channels are multiplied by alpha.
     bool hasPremultipliedAlpha() const { return _premultiplied; }
+    // Multiplies the colour channels by alpha, rounded (once: a premultiplied picture stays as it is),
+    // so that an edge filtered while scaled blends towards the picture's own colour, not black.
+    void premultiplyAlpha();
     // The container the picture came in (CCZ when the PVR was inside one).
     Format getFileFormat() const { return _format; }
     // Whether a picture is held.

@@ -1,7 +1,8 @@
-// Textures by key (the full path of their file). Loads synchronously or on one worker thread whose
-// results are handed to the main thread through the director's scheduler; drops the textures nothing
-// else holds. Main thread only, except for the worker it runs itself. The worker is stopped and
-// joined at exit (and by waitForQuit), so no thread outlives the program.
+// Textures by key (the full path of their file). Every picture kept here is premultiplied (straight
+// ones as they are loaded, off the main thread when asynchronous). Loads synchronously or on one
+// worker thread whose results are handed to the main thread through the director's scheduler; drops
+// the textures nothing else holds. Main thread only, except for the worker it runs itself. The
+// worker is stopped and joined at exit (and by waitForQuit), so no thread outlives the program.
 #pragma once
 
 #include <cstddef>

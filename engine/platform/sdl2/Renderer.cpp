@@ -47,9 +47,13 @@ SDL_BlendFactor sdlFactor(BlendFactor f) {
     return SDL_BLENDFACTOR_ONE;
 }
 
-// Premultiplied RGBA rows to straight ones: colour * 255 / alpha, rounded and capped, looked up in a
-// table (one entry per alpha and colour) instead of divided.
-void writeStraight(const uint8_t* in, int width, int height, uint8_t* out, int pitch) {
+// Rows [firstRow, firstRow + rows) of a premultiplied RGBA picture to straight ones: colour * 255 /
+// alpha, rounded and capped, looked up in a table (one entry per alpha and colour) instead of
+// divided. A fully transparent texel takes the colour of a neighbour that is not, so that filtering
+// a scaled edge blends towards the picture's colour rather than black (straight alpha has no fringe
+// only where transparent texels carry their neighbours' colour).
+void writeStraight(const uint8_t* picture, int width, int height, int firstRow, int rows, uint8_t* out,
+                   int pitch) {
     static const std::vector<uint8_t> table = [] {
         std::vector<uint8_t> t(256 * 256);
         for (unsigned a = 1; a < 256; ++a) {
@@ -60,17 +64,41 @@ void writeStraight(const uint8_t* in, int width, int height, uint8_t* out, int p
         return t;
     }();
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = in + static_cast<size_t>(y) * rowBytes;
-        uint8_t* dst = out + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+    auto straight = [&](const uint8_t* p, uint8_t* d) {
+        const uint8_t* row = &table[p[3] * 256];
+        d[0] = row[p[0]];
+        d[1] = row[p[1]];
+        d[2] = row[p[2]];
+    };
+    for (int y = firstRow; y < firstRow + rows; ++y) {
+        const uint8_t* src = picture + static_cast<size_t>(y) * rowBytes;
+        uint8_t* dst = out + static_cast<size_t>(y - firstRow) * static_cast<size_t>(pitch);
         std::memcpy(dst, src, rowBytes);
-        for (size_t i = 0; i < rowBytes; i += 4) {
-            const unsigned a = src[i + 3];
-            if (a != 0 && a != 255) {
-                const uint8_t* row = &table[a * 256];
-                dst[i] = row[src[i]];
-                dst[i + 1] = row[src[i + 1]];
-                dst[i + 2] = row[src[i + 2]];
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = src + static_cast<size_t>(x) * 4;
+            const unsigned a = p[3];
+            if (a == 255) {
+                continue;
+            }
+            if (a != 0) {
+                straight(p, dst + static_cast<size_t>(x) * 4);
+                continue;
+            }
+            // The first neighbour with some coverage lends its colour (left, right, above, below,
+            // then the corners).
+            static constexpr int kAround[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1},
+                                                  {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+            for (const auto& [dx, dy] : kAround) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height) {
+                    continue;
+                }
+                const uint8_t* n = picture + (static_cast<size_t>(ny) * width + nx) * 4;
+                if (n[3] != 0) {
+                    straight(n, dst + static_cast<size_t>(x) * 4);
+                    break;
+                }
             }
         }
     }
@@ -270,7 +298,8 @@ void Renderer::uploadRows(int rows) {
         void* out = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(_upload.sdl, &band, &out, &pitch) == 0) {
-            writeStraight(from, w, count, static_cast<uint8_t*>(out), pitch);
+            writeStraight(texture->getPixels().data(), w, h, _upload.rowsDone, count,
+                          static_cast<uint8_t*>(out), pitch);
             SDL_UnlockTexture(_upload.sdl);
         } else {
             log("Renderer: cannot fill texture %s: %s", texture->getPath().c_str(), SDL_GetError());

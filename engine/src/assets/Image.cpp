@@ -440,6 +440,22 @@ bool Image::initWithRGBA(std::vector<uint8_t> pixels, int width, int height, boo
     return true;
 }
 
+void Image::premultiplyAlpha() {
+    if (_premultiplied) {
+        return;
+    }
+    _premultiplied = true;
+    uint8_t* p = _pixels.data();
+    for (size_t i = 0, n = _pixels.size(); i < n; i += 4) {
+        const unsigned a = p[i + 3];
+        if (a != 255) {
+            p[i] = static_cast<uint8_t>((p[i] * a + 127) / 255);
+            p[i + 1] = static_cast<uint8_t>((p[i + 1] * a + 127) / 255);
+            p[i + 2] = static_cast<uint8_t>((p[i + 2] * a + 127) / 255);
+        }
+    }
+}
+
 std::vector<uint8_t> Image::takeData() {
     std::vector<uint8_t> out = std::move(_pixels);
     *this = Image();

@@ -137,6 +137,9 @@ bool Texture2D::ensurePixels() const {
         _reloadFailed = true;
         return false;
     }
+    if (_premultiplied) {
+        image.premultiplyAlpha();  // as the cache made it
+    }
     if (image.getWidth() != _width || image.getHeight() != _height ||
         image.hasPremultipliedAlpha() != _premultiplied) {
         log("Texture2D: %s: the file now holds another picture (%d x %d); it is not drawn", _path.c_str(),

@@ -163,6 +163,7 @@ RefPtr<Texture2D> TextureCache::addImage(Image&& image, const std::string& key) 
         return it->second;
     }
     makeRoom(image.getData().size());
+    image.premultiplyAlpha();  // once, here: every backend then blends the cache's pictures alike
     RefPtr<Texture2D> texture = Texture2D::createWithImage(std::move(image));
     if (!texture) {
         log("TextureCache: %s: no texture made", key.c_str());
@@ -240,6 +241,8 @@ void TextureCache::Impl::workerLoop() {
             textureAccounting::countDecode(fullPath);
             if (!image->initWithImageData(bytes.data(), bytes.size(), name)) {
                 image.reset();
+            } else {
+                image->premultiplyAlpha();  // here rather than on the main thread
             }
         }
         lock.lock();
@@ -298,6 +301,7 @@ void TextureCache::Impl::deliver(const std::string& fullPath, std::shared_ptr<Im
         texture = cached->second;  // loaded synchronously meanwhile
     } else if (image) {
         TextureCache::getInstance()->makeRoom(image->getData().size());
+        image->premultiplyAlpha();
         texture = Texture2D::createWithImage(std::move(*image));
         if (texture) {
             texture->setPath(fullPath);
