@@ -5,10 +5,13 @@
 
 Every problem is reported as "file: key: reason"; the exit status is 1 when there was any.
 Checked: required keys and their types, every step having base positions, areas and spots, at
-least as many spots as landing points, every picture the three tasks ask for being in the toy's
+least as many spots as landing points, every step playable to its end as the game numbers its
+parts (in some order every landing point can be filled; no part is left over that an area would
+still take), every picture the three tasks ask for being in the toy's
 two sheets "NAME0.plist" and "NAME1.plist", every position lying on the background, and lying
-inside the middle of it that a 9:16 phone shows (the background is centred; the phone shows 720
-of its 960 points).
+inside the middle of it that the narrowest view shows: every shape of screen shows at least 720 of
+the background's 960 points across, centred (9:16 phones and every taller phone, whose view stays
+720 wide and grows taller), and all of its 1280 in height.
 """
 
 import argparse
@@ -177,6 +180,56 @@ class Checker:
                 self.r(w + "success_areas", "no area of the step has a landing point")
             if len(spots) < landing:
                 self.r(w + "positions", "%d spots for %d landing points" % (len(spots), landing))
+            elif landing and all(isinstance(a, dict) and all(is_number(v) for v in a.get("accepted_items", []))
+                                 for a in areas):
+                self.playable(w, areas, len(spots))
+
+    def playable(self, w, areas, spots):
+        """Plays the step as the game numbers its parts: every landing point must be fillable, in some
+        order, and no part may be left over that an area would still take."""
+        lists, free, ordered, parts = [], [], [], []
+        for k, a in enumerate(areas, start=1):
+            acc = [int(num(v)) for v in a.get("accepted_items", []) if is_number(v)]
+            m = len(a.get("target_positions", []) or [])
+            parts += acc if len(acc) == m else [k] * m
+            lists.append(tuple(acc))
+            free.append(m)
+            ordered.append(is_number(a.get("ordered", 0)) and num(a.get("ordered", 0)) != 0)
+        parts += range(len(areas) + 1, len(areas) + 1 + spots - len(parts))
+
+        def takes(i, lst, n):
+            return (lst and lst[0] == n) if ordered[i] else n in lst
+
+        seen = set()
+
+        def solve(left, lists, free):
+            """The parts left and the areas' lists once every landing point is filled, or None."""
+            key = (tuple(sorted(left)), lists, free)
+            if key in seen:
+                return None
+            seen.add(key)
+            if not any(free):
+                return left, lists
+            for j, n in enumerate(left):
+                for i in range(len(lists)):
+                    if free[i] and takes(i, lists[i], n):
+                        nl = lists[:i] + ((lists[i][1:] if ordered[i] else lists[i]),) + lists[i + 1:]
+                        nf = free[:i] + (free[i] - 1,) + free[i + 1:]
+                        done = solve(left[:j] + left[j + 1:], nl, nf)
+                        if done is not None:
+                            return done
+            return None
+
+        end = solve(list(parts), tuple(lists), tuple(free))
+        if end is None:
+            self.r(w + "success_areas", "the step cannot be finished: in no order do its parts fill every "
+                   "landing point (an ordered area needs a listed number for each landing point)")
+            return
+        leftover, final = end
+        for n in sorted(set(leftover)):
+            if any(takes(i, final[i], n) for i in range(len(areas))):
+                self.r(w + "success_areas", "part %d is left over once every landing point is filled, yet an "
+                       "area would take it" % n)
 
     def task2(self, cfg):
         t2 = need_dict(self.r, cfg, "task2", "")
