@@ -7,11 +7,13 @@
 #include "engine/BackButton.h"
 #include "engine/Director.h"
 #include "engine/MenuItem.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Transition.h"
 
 using namespace eng;
 
 BaseScene::~BaseScene() {
+    NotificationCenter::getInstance()->removeObserver(this, Director::kViewResizedNotification);
     setTouchEnabled(false, true);
     _touchListener = nullptr;
 }
@@ -29,7 +31,26 @@ bool BaseScene::init() {
     setTouchEnabled(true, true);
     createLayout();
     handleInit();
+    NotificationCenter::getInstance()->addObserver(this, Director::kViewResizedNotification,
+                                                   [this](Ref*) {
+                                                       const Size laidOutFor = getContentSize();
+                                                       layOutForView(laidOutFor);
+                                                   });
     return true;
+}
+
+void BaseScene::layOutForView(const Size& oldView) {
+    const Size view = ScreenLayout::view();
+    const Vec2 shift((view.width - oldView.width) / 2, (view.height - oldView.height) / 2);
+    setContentSize(view);
+    for (const RefPtr<Node>& child : getChildren()) {
+        if (child.get() != _backMenu) {
+            child->setPosition(child->getPosition() + shift);
+        }
+    }
+    if (_backItem) {
+        _backItem->setPosition(ScreenLayout::topLeft(_backFromLeft, kBackButtonFromTop));
+    }
 }
 
 void BaseScene::setTouchEnabled(bool enabled, bool sceneGraphPriority) {
@@ -118,12 +139,15 @@ Menu* BaseScene::addBackButton(std::function<void()> onPress, int z, MenuItem** 
     button->setScale(Utils::isSmallScreen ? 1.33f : 1.f);
     button->setName(kBackButtonName);  // the system's back presses it
     // Near the top-left corner of the safe area on every shape (64 points down: 0.95 of 1280).
-    button->setPosition(ScreenLayout::topLeft(normal->getContentSize().width * 0.75f, kBackButtonFromTop));
+    _backFromLeft = normal->getContentSize().width * 0.75f;
+    button->setPosition(ScreenLayout::topLeft(_backFromLeft, kBackButtonFromTop));
+    _backItem = button.get();
     if (item) {
         *item = button.get();
     }
     RefPtr<Menu> menu = Menu::createWithItem(button);
     menu->setPosition(Vec2::ZERO);
+    _backMenu = menu.get();
     addChild(menu, z);
     return menu.get();
 }

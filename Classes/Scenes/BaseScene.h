@@ -62,8 +62,16 @@ protected:
     // Wraps a screen in a new scene.
     static eng::RefPtr<eng::Scene> wrapInScene(eng::RefPtr<BaseScene> screen,
                                                int tag = eng::Node::kInvalidTag);
+    // The view changed size (a window resized, a foldable opened): by default the screen takes the
+    // new size, everything on it keeps its place from the view's centre and the back button goes to
+    // the new safe corner. `oldView` is the size it was laid out for.
+    virtual void layOutForView(const eng::Size& oldView);
 
 private:
+    eng::MenuItem* _backItem = nullptr;  // in a menu that is a child: the screen graph owns it
+    eng::Menu* _backMenu = nullptr;
+    float _backFromLeft = 0.f;
+
     eng::RefPtr<eng::EventListenerTouchOneByOne> _touchListener;
     eng::EventDispatcher* _eventDispatcher = nullptr;
     eng::Node* _layout = nullptr;  // a child: the screen graph owns it

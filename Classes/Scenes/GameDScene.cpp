@@ -277,6 +277,15 @@ void GameDScene::createItem(ItemType type, int slot, int n, float t) {
     _itemArms.push_back(arm);
 }
 
+void GameDScene::layOutForView(const Size& oldView) {
+    BaseScene::layOutForView(oldView);
+    for (size_t slot = 0; slot < _itemArms.size(); ++slot) {
+        if (_itemArms[slot]) {
+            _itemArms[slot]->setPositionX(slotX(static_cast<int>(slot)));
+        }
+    }
+}
+
 // The arms' axes: as wide apart as the screen allows, the left one clear of the back button, the
 // right one leaving room for a choice inside the safe area.
 float GameDScene::slotX(int slot) const {

@@ -84,6 +84,8 @@ private:
     void createItem(ItemType type, int slot, int n, float t);
     // The choice a touch at `location` (screen points) takes, or null.
     GameObject* choiceAt(const eng::Vec2& location) const;
+    // As every screen, and the hanging arms over their slots of the new width.
+    void layOutForView(const eng::Size& oldView) override;
     // The x of the arm of `slot` (0 left, 1 middle, 2 right) on this layer.
     float slotX(int slot) const;
     // A node's bounding box in this layer's space.

@@ -11,6 +11,7 @@
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
+#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/MenuItem.h"
 #include "engine/NotificationCenter.h"
@@ -62,6 +63,20 @@ void spin(Node* cog, float spinSeconds, float spinDegrees, float slowSeconds, fl
 
 RefPtr<Scene> Home::createScene() {
     return wrapInScene(create(), kLayerTag);
+}
+
+void Home::layOutForView(const Size& oldView) {
+    if (!isRunning() || Director::getInstance()->isInTransition()) {
+        BaseScene::layOutForView(oldView);
+        return;
+    }
+    RefPtr<Home> again = create();
+    if (!again) {
+        BaseScene::layOutForView(oldView);
+        return;
+    }
+    again->setShouldRunEntranceAnimation(false);
+    replaceScene(wrapInScene(again, kLayerTag), false);
 }
 
 RefPtr<Home> Home::create() {

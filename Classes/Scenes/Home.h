@@ -125,6 +125,8 @@ public:
 
 protected:
     Home() = default;
+    // On screen, the home screen is built again for the new view, as it stands after its entrance.
+    void layOutForView(const eng::Size& oldView) override;
 
 private:
     void loadAssets();

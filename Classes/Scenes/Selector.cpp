@@ -37,6 +37,14 @@ RefPtr<Scene> Selector::createScene() {
     return wrapInScene(create(), kLayerTag);
 }
 
+void Selector::layOutForView(const Size& oldView) {
+    if (!isRunning() || _busy || Director::getInstance()->isInTransition()) {
+        BaseScene::layOutForView(oldView);
+        return;
+    }
+    replaceScene(createScene(), false);
+}
+
 RefPtr<Selector> Selector::create() {
     RefPtr<Selector> selector(new Selector());
     return selector->init() ? selector : nullptr;

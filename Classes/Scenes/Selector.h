@@ -89,6 +89,9 @@ public:
 
 protected:
     Selector() = default;
+    // On screen and at rest, the selector is built again for the new view (the chosen toy and the
+    // done toys are kept apart from it); otherwise its pictures keep their places from the centre.
+    void layOutForView(const eng::Size& oldView) override;
 
 private:
     static void loadMissingSheets();

@@ -146,6 +146,40 @@ TEST_F(Director_, VisibleSizeFollowsTheFixedHeightPolicyForAnyFrame) {
     EXPECT_EQ(director->getFrameSize(), Size(1080, 1920));
 }
 
+// A new frame size (or safe area) from the platform is announced once, at the start of the next
+// frame, with the running scene already at the new size; nothing is announced without a change, nor
+// to a scene built after it.
+TEST_F(Director_, AChangedViewIsAnnouncedOnceAtTheNextFrame) {
+    int heard = 0;
+    Size seen;
+    NotificationCenter::getInstance()->addObserver(nullptr, Director::kViewResizedNotification, [&](Ref*) {
+        ++heard;
+        seen = director->getRunningScene()->getContentSize();
+    });
+    director->setFrameSize({960, 1280});
+    director->runWithScene(Scene::create());
+    director->tick(1.f / 60);
+    EXPECT_EQ(heard, 0);
+    director->setFrameSize({1080, 2400});
+    director->setFrameSafeInsets({0, 120, 0, 60});
+    EXPECT_EQ(heard, 0);
+    director->tick(1.f / 60);
+    director->tick(1.f / 60);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(seen, Size(720, 1600));
+    EXPECT_EQ(director->getRunningScene()->getPosition(), Vec2(360, 800));
+    director->setFrameSafeInsets({0, 0, 0, 0});
+    director->tick(1.f / 60);
+    EXPECT_EQ(heard, 2);
+    director->setFrameSize({720, 1280});
+    director->replaceScene(Scene::create());
+    director->tick(1.f / 60);  // the leaving scene hears, then the new one enters
+    EXPECT_EQ(heard, 3);
+    director->tick(1.f / 60);
+    EXPECT_EQ(heard, 3) << "a scene made for the new view heard of it";
+    NotificationCenter::getInstance()->removeObserver(nullptr, Director::kViewResizedNotification);
+}
+
 TEST_F(Director_, SafeAreaIsTheViewLessTheFramesUnsafeMargins) {
     director->setFrameSize({1080, 1920});  // 1.5 pixels a point
     EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 720, 1280));

@@ -132,6 +132,34 @@ TEST_F(SelectorTest, BuildsTheScreenWithinAPhonesView) {
     EXPECT_FALSE(logged("has not arrived"));
 }
 
+// A window resized while the selector shows (here from a phone's 9:16 to 400 x 900, narrower than
+// 9:16): the screen is laid out again at once for the new view, the row on the same toy, the name
+// board and the centred sign whole on screen and the back button in the new corner.
+TEST_F(SelectorTest, AResizedWindowLaysTheSelectorOutAgain) {
+    LevelButtonsMenu::_stepPosition = 2;
+    show();
+    ticks(120);
+    Director::getInstance()->setFrameSize(Size(400.f, 900.f));
+    ticks(2);
+    auto* again = dynamic_cast<Selector*>(Director::getInstance()->getRunningScene()->getChildByTag(Selector::kLayerTag));
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, selector) << "the old layout stays";
+    selector = again;
+    const Size view = Director::getInstance()->getVisibleSize();
+    EXPECT_EQ(view, Size(720.f, 1620.f));
+    EXPECT_EQ(selector->getContentSize(), view);
+    ticks(180);
+    const Rect screen(Vec2::ZERO, view);
+    for (const Node* n : {static_cast<const Node*>(selector->getSignBoard()),
+                          static_cast<const Node*>(menu()->getButtons()[2].get())}) {
+        const Rect box = worldBox(n);
+        EXPECT_TRUE(screen.containsPoint(box.origin) && screen.containsPoint(Vec2(box.getMaxX(), box.getMaxY())))
+            << box.getMinX() << ", " << box.getMinY() << " to " << box.getMaxX() << ", " << box.getMaxY();
+    }
+    EXPECT_EQ(LevelButtonsMenu::_stepPosition, 2);
+    EXPECT_GT(worldBox(selector->getBackButton()).getMaxY(), view.height - 140.f);
+}
+
 TEST_F(SelectorTest, SheetsArriveFromTheWorkerOrAreLoadedAtOnceWhenMissing) {
     auto unload = [] {
         for (int i = 0; i < Selector::kSheetCount; ++i) {

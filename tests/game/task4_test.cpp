@@ -466,6 +466,28 @@ TEST_F(Task4Test, BackInTheFrameTheToyIsDoneCountsOnce) {
     Selector::_lastCompletedLevel = -1;
 }
 
+// A tablet's window made phone-narrow in the middle of a turn: the screen takes the new view, the
+// workshop stays centred, the choices keep their places from the centre (all still on screen) and
+// the back button moves to the new top-left corner.
+TEST_F(Task4Test, AResizedViewKeepsTheTurnOnScreen) {
+    open("balloon");
+    ASSERT_TRUE(waitForTurn(1));
+    ticks(60);
+    Director::getInstance()->setFrameSize(Size(720.f, 1280.f));
+    ticks(1);
+    EXPECT_EQ(d->getContentSize(), Size(720.f, 1280.f));
+    EXPECT_NEAR(world(d->getBackground()).x, 360.f, 0.01f);
+    const Rect screen(0, 0, 720, 1280);
+    for (int slot = 0; slot < 3; ++slot) {
+        const Rect box = worldBox(item(slot));
+        EXPECT_TRUE(screen.containsPoint(box.origin) && screen.containsPoint(Vec2(box.getMaxX(), box.getMaxY())))
+            << "slot " << slot;
+    }
+    EXPECT_LT(worldBox(backButton()).getMaxX(), 160.f);
+    choose(1);
+    EXPECT_TRUE(waitForTurn(2));
+}
+
 // A turn none of whose pictures can be shown is skipped: the child is never left before an empty
 // screen, and the present is finished with the other turns.
 TEST_F(Task4Test, ATurnWithoutAnyPictureIsSkipped) {

@@ -78,6 +78,10 @@ public:
     // Frames ticked so far.
     uint64_t getTotalFrames() const;
 
+    // Posted (no object) at the start of the first frame after the view or its safe area changed,
+    // once the running scene has the new visible size: screens lay themselves out again. Platforms
+    // only report the new frame (a window resized, an Android surface changed, a canvas resized).
+    static constexpr const char* kViewResizedNotification = "view_resized";
     // Frame size in pixels, as the platform reports it.
     void setFrameSize(const Size& pixels);
     Size getFrameSize() const;
@@ -113,6 +117,7 @@ public:
 
 private:
     void applyPendingScene();
+    void announceViewChange();
     void finishTransition();
     void enterScene(RefPtr<Scene> scene);
     static void recordScene(Scene* scene);

@@ -48,6 +48,8 @@ struct Director::Impl {
     uint64_t totalFrames = 0;
     Size frameSize = kDefaultFrame;
     Insets safeInsets;  // frame pixels
+    Size announcedView;  // the view and safe area the running scene was last laid out for
+    Rect announcedSafe;
     Size designSize = kDefaultDesign;
     ResolutionPolicy policy = ResolutionPolicy::FixedHeight;
     double animationInterval = 1.0 / 60.0;
@@ -130,6 +132,9 @@ void Director::recordScene(Scene* scene) {
 }
 
 void Director::enterScene(RefPtr<Scene> scene) {
+    // A scene is built for the view of its time: only later changes are announced to it.
+    _impl->announcedView = getVisibleSize();
+    _impl->announcedSafe = getSafeArea();
     _impl->running = std::move(scene);
     Scene* s = _impl->running.get();
     s->onEnter();
@@ -194,6 +199,7 @@ void Director::tick(float dt) {
     if (!d.animating) {
         return;
     }
+    announceViewChange();
     d.input->drain(d.inputScratch);
     for (const InputEvent& e : d.inputScratch) {
         d.dispatcher->handleInputEvent(e);
@@ -309,6 +315,25 @@ Size Director::getWinSize() const {
     return getVisibleSize();
 }
 
+void Director::announceViewChange() {
+    Impl& d = *_impl;
+    const Size view = getVisibleSize();
+    const Rect safe = getSafeArea();
+    // A cross-fade finishes in the old view first: its scenes hear of the change after it.
+    if ((view == d.announcedView && safe == d.announcedSafe) || d.transition()) {
+        return;
+    }
+    d.announcedView = view;
+    d.announcedSafe = safe;
+    if (!d.running) {
+        return;
+    }
+    // A scene is centred on the view by its middle.
+    d.running->setContentSize(view);
+    d.running->setPosition(view.width / 2, view.height / 2);
+    NotificationCenter::getInstance()->post(kViewResizedNotification);
+}
+
 void Director::setFrameSafeInsets(const Insets& framePixels) {
     auto margin = [](float v) { return v > 0.f && std::isfinite(v) ? v : 0.f; };
     _impl->safeInsets = {margin(framePixels.left), margin(framePixels.top), margin(framePixels.right),
@@ -384,6 +409,8 @@ void Director::reset() {
     d.animationInterval = 1.0 / 60.0;
     d.frameSize = kDefaultFrame;
     d.safeInsets = Insets{};
+    d.announcedView = Size();
+    d.announcedSafe = Rect();
     d.designSize = kDefaultDesign;
     d.policy = ResolutionPolicy::FixedHeight;
 }
