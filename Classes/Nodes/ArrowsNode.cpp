@@ -70,17 +70,18 @@ void ArrowsNode::startAnimation() {
     float b = 0.f;
     for (const RefPtr<Sprite>& arrow : _arrowSprites) {
         arrow->setScale(0.f);
-        const float d = std::max(kTravelTime - b - kGrowTime - 1.5f - 0.2f, 0.f);
-        const float e = std::max(kTravelTime - b - kGrowTime - d, 0.f);
-        RefPtr<FiniteTimeAction> opacity = Sequence::create(
-            DelayTime::create(kFadeDelay), FadeTo::create(kFadeTime, 0), DelayTime::create(kFadeDelay),
-            CallFuncN::create([](Node* n) { n->setOpacity(255); }));
-        RefPtr<FiniteTimeAction> size =
-            Sequence::create(DelayTime::create(b), ScaleTo::create(kGrowTime, 1.f), DelayTime::create(d),
-                             ScaleTo::create(e, 0.f), DelayTime::create(0.f));
-        RefPtr<FiniteTimeAction> place = Sequence::create(DelayTime::create(b), Place::create(_pathStart),
-                                                          MoveTo::create(kTravelTime, _pathEnd));
-        arrow->runAction(RepeatForever::create(Spawn::create(opacity, size, place)));
+        arrow->setPosition(_pathStart);
+        // Hidden at the start until its turn; its own slide, pop-up and fade all begin at its turn.
+        RefPtr<FiniteTimeAction> hide = CallFuncN::create([](Node* n) {
+            n->setScale(0.f);
+            n->setOpacity(255);
+        });
+        RefPtr<FiniteTimeAction> turn = Sequence::create(
+            DelayTime::create(b), Place::create(_pathStart),
+            Spawn::create(MoveTo::create(kTravelTime, _pathEnd), ScaleTo::create(kGrowTime, 1.f),
+                          Sequence::create(DelayTime::create(kFadeDelay), FadeTo::create(kFadeTime, 0))));
+        arrow->runAction(
+            RepeatForever::create(Sequence::create(hide, Spawn::create(turn, DelayTime::create(kCycle)))));
         b += kStagger;
     }
 }

@@ -13,8 +13,11 @@ public:
     static constexpr float kStagger = 0.125f;
     static constexpr float kTravelTime = 1.75f;
     static constexpr float kGrowTime = 0.03f;
-    static constexpr float kFadeDelay = 1.2f;
+    // Each arrow fades over the last part of its own slide, so that it reaches the target.
+    static constexpr float kFadeDelay = 1.45f;
     static constexpr float kFadeTime = kTravelTime - kFadeDelay;
+    // One cycle of the train: every arrow's slide, then a short rest.
+    static constexpr float kCycle = kTravelTime + kStagger * (kArrowCount - 1) + 0.45f;
 
     // An idle node (no arrows).
     static eng::RefPtr<ArrowsNode> create();
@@ -23,7 +26,8 @@ public:
     // Builds a train from the node's own place to `target` (a world point). Place the node at the
     // start first.
     void show(const eng::Vec2& target);
-    // Runs the train forever; nothing before show().
+    // Runs the train forever: every kCycle seconds each arrow in turn (kStagger apart) pops up at the
+    // start and slides the whole way to the target, fading as it arrives. Nothing before show().
     void startAnimation();
     // Fades the arrows out over 0.3 s and forgets them; the node can show again.
     void clear();

@@ -67,7 +67,7 @@ bool GameBScene::handleInit(const std::string& levelName) {
     for (ArrowsNode*& slot : _arrows) {
         RefPtr<ArrowsNode> arrows = ArrowsNode::create();
         slot = arrows.get();
-        addChild(arrows, 9);
+        addChild(arrows, kArrowsZOrder);
     }
     setupHand();
     addBuilderSanta();
@@ -256,6 +256,17 @@ void GameBScene::addArrows() {
     GameObject* part = _currentPart.get();
     const Vec2 onHook = _arm->convertToWorldSpace(part->getPosition());
     part->setInitPosition(_background->convertToNodeSpace(onHook));
+    startArrows();
+    _inputLocked = false;
+}
+
+// Both trains from just below the part on its hook to just below its place, the second 1.25 s after
+// the first.
+void GameBScene::startArrows() {
+    GameObject* part = _currentPart.get();
+    if (!part || !_arm || part->getParent() != _arm.get()) {
+        return;
+    }
     const Size b = _background->getContentSize();
     const Vec2 start =
         _currentDef->arrowStart != Vec2::ZERO
@@ -278,7 +289,6 @@ void GameBScene::addArrows() {
                                  arrows->startAnimation();
                              })));
     }
-    _inputLocked = false;
 }
 
 void GameBScene::removeArrows() {
@@ -301,6 +311,7 @@ bool GameBScene::onTouchBegan(Touch* touch, Event*) {
     }
     _dragging = true;
     playGrabSound();
+    removeArrows();  // no train streams from an empty claw while the part is in the finger
     if (parent == _background) {
         part->stopAllActions();  // caught again on its way back to the hook
         return true;
@@ -390,6 +401,7 @@ void GameBScene::wrongDrop() {
                 return;
             }
             Utils::reparentKeepingPlace(p, arm, 1);
+            startArrows();  // back on its hook: the way to its place is shown again
         },
         false);
     playMissSound(far);

@@ -23,6 +23,8 @@ public:
     static constexpr float kArmSpeed = 0.001f;  // s per point
     static constexpr float kHintInterval = 8.f;
     static constexpr int kHintLimit = 3;
+    // The guide arrows draw over the arms and every part, so that no part hides them.
+    static constexpr int kArrowsZOrder = 11;
 
     // A new scene holding a task-2 screen of the toy.
     static eng::RefPtr<eng::Scene> createScene(const std::string& levelName);
@@ -87,6 +89,7 @@ private:
     eng::Vec2 armPlace(bool atTarget) const;
     void addItem();
     void addArrows();
+    void startArrows();
     void removeArrows();
     void removeArm(std::function<void()> callback);
     void judgeDrop();

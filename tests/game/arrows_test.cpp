@@ -99,7 +99,10 @@ TEST_F(ArrowsTest, StartingBeforeShowOrAfterClearDoesNothing) {
     EXPECT_EQ(arrows->getChildrenCount(), 0u);
 }
 
-TEST_F(ArrowsTest, EachArrowPopsUpInTurnSlidesAndIsGoneByTheEndOfTheCycle) {
+// Every arrow makes the whole way: it pops up at its turn at the start of the path, slides evenly to
+// the target at full size, fades over the last 0.3 s of its slide and arrives there; nothing shows
+// until the next cycle, 2.95 s after the first.
+TEST_F(ArrowsTest, EachArrowPopsUpInTurnAndSlidesAllTheWayToTheTarget) {
     arrows->show(kEnd);
     arrows->startAnimation();
     const std::vector<RefPtr<Sprite>> train = arrows->getArrowSprites();
@@ -117,51 +120,51 @@ TEST_F(ArrowsTest, EachArrowPopsUpInTurnSlidesAndIsGoneByTheEndOfTheCycle) {
         }
         ticks(1);
     }
-    const Vec2 path = arrows->getPathEnd() - arrows->getPathStart();
+    EXPECT_FLOAT_EQ(ArrowsNode::kCycle, 2.95f);
+    const Vec2 start = arrows->getPathStart();
+    const Vec2 path = arrows->getPathEnd() - start;
     const float frame = 1.f / 60;
+    auto sampleAt = [&](float seconds, size_t i) { return at[static_cast<size_t>(std::lround(seconds * 60))][i]; };
     for (size_t i = 0; i < train.size(); ++i) {
         const std::string what = "arrow " + std::to_string(i);
         const float b = 0.125f * static_cast<float>(i);
-        // It appears b seconds into the cycle, at the start of the path.
+        auto visible = [&](int f) {
+            const Sample& s = at[static_cast<size_t>(f)][i];
+            return s.scale > 0.f && s.opacity > 0;
+        };
         int shown = -1;
         for (int f = 0; f <= frames && shown < 0; ++f) {
-            shown = at[static_cast<size_t>(f)][i].scale > 0.f ? f : -1;
+            shown = visible(f) ? f : -1;
         }
         ASSERT_GE(shown, 0) << what;
-        EXPECT_GE(static_cast<float>(shown) * frame, b - 1e-4f) << what;
-        EXPECT_LE(static_cast<float>(shown) * frame, b + frame + 1e-4f) << what;
-        EXPECT_LE(at[static_cast<size_t>(shown)][i].position.distance(arrows->getPathStart()),
-                  path.length() / 1.75f * frame + 0.01f)
+        EXPECT_NEAR(static_cast<float>(shown) * frame, b, frame + 1e-4f) << what;
+        EXPECT_LE(at[static_cast<size_t>(shown)][i].position.distance(start), path.length() / 1.75f * frame + 0.01f)
             << what;
-        // One second in, it has slid (1 - b) / 1.75 of the way, evenly.
-        const Sample& oneSecond = at[60][i];
-        const Vec2 expected = arrows->getPathStart() + path * ((1.f - b) / 1.75f);
-        EXPECT_NEAR(oneSecond.position.x, expected.x, 0.5f) << what;
-        EXPECT_NEAR(oneSecond.position.y, expected.y, 0.5f) << what;
-        // Shrinking from its 0.03 s pop-up to nothing at 1.75 s.
-        const float grown = b + 0.03f + (i == 0 ? 0.02f : 0.f);
-        EXPECT_NEAR(oneSecond.scale, 1.f - (1.f - grown) / (1.75f - grown), 0.01f) << what;
-        EXPECT_GE(at[72][i].opacity, 254) << what;  // 1.2 s: the fade begins
-        EXPECT_NEAR(at[90][i].opacity, 255 * (1 - 0.3f / 0.55f), 3) << what;
-        for (int f = 106; f < 177; ++f) {  // 1.75 s to 2.95 s: nothing shows
-            EXPECT_NEAR(at[static_cast<size_t>(f)][i].scale, 0.f, 1e-4f) << what << " frame " << f;
-            EXPECT_EQ(at[static_cast<size_t>(f)][i].opacity, 0) << what << " frame " << f;
+        // One second into its slide it is 1/1.75 of the way, at full size and opacity (every other
+        // arrow's turn falls half-way through a frame).
+        const Sample oneSecond = sampleAt(b + 1.f, i);
+        EXPECT_NEAR(oneSecond.position.distance(start + path / 1.75f), 0.f, path.length() / 1.75f * frame / 2 + 0.1f)
+            << what;
+        EXPECT_FLOAT_EQ(oneSecond.scale, 1.f) << what;
+        EXPECT_EQ(oneSecond.opacity, 255) << what;
+        EXPECT_NEAR(sampleAt(b + 1.6f, i).opacity, 127, 8) << what;
+        // It arrives at the target as it fades out, and stays out of sight until its next turn.
+        const Sample arrived = sampleAt(b + 1.75f, i);
+        EXPECT_NEAR(arrived.position.distance(arrows->getPathEnd()), 0.f, 0.01f) << what;
+        EXPECT_LE(arrived.opacity, 1) << what;
+        for (int f = static_cast<int>(std::lround((b + 1.77f) * 60)); f < 176; ++f) {
+            EXPECT_FALSE(visible(f)) << what << " frame " << f;
         }
-        // The next cycle starts at 2.95 s, at full opacity from the start of the path again.
         int again = -1;
-        for (int f = 150; f <= frames && again < 0; ++f) {
-            again = at[static_cast<size_t>(f)][i].scale > 0.f ? f : -1;
+        for (int f = 170; f <= frames && again < 0; ++f) {
+            again = visible(f) ? f : -1;
         }
         ASSERT_GE(again, 0) << what;
         EXPECT_NEAR(static_cast<float>(again) * frame, 2.95f + b, frame + 1e-4f) << what;
         EXPECT_EQ(at[static_cast<size_t>(again)][i].opacity, 255) << what;
-        EXPECT_LE(at[static_cast<size_t>(again)][i].position.distance(arrows->getPathStart()),
-                  path.length() / 1.75f * frame + 0.01f)
+        EXPECT_LE(at[static_cast<size_t>(again)][i].position.distance(start), path.length() / 1.75f * frame + 0.01f)
             << what;
     }
-    EXPECT_FLOAT_EQ(at[2][0].scale, 1.f);  // the first arrow holds its full size a moment
-    EXPECT_NEAR(at[105][0].position.x, path.x, 0.01f);
-    EXPECT_NEAR(at[105][0].position.y, path.y, 0.01f);
 }
 
 TEST_F(ArrowsTest, ClearFadesTheArrowsOutBeforeRemovingThem) {

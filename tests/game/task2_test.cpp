@@ -212,6 +212,9 @@ TEST_P(Task2WidthTest, APartLetGoAwayFromItsPlaceGoesBackOntoTheHook) {
         SCOPED_TRACE(c.what);
         press(home, c.to, 10);
         ASSERT_TRUE(b->isDragging());
+        // No train streams from the empty claw while the part is in the finger.
+        EXPECT_TRUE(b->getArrows(0)->getArrowSprites().empty());
+        EXPECT_TRUE(b->getArrows(1)->getArrowSprites().empty());
         if (c.cancel) {
             input()->pushCancel(c.to);
         } else {
@@ -222,13 +225,15 @@ TEST_P(Task2WidthTest, APartLetGoAwayFromItsPlaceGoesBackOntoTheHook) {
         EXPECT_EQ(analytics->count("event", "GAME_TASK2_OBJECT_WRONG_DRAG"), ++wrong);
         EXPECT_EQ(analytics->count("event", "GAME_TASK2_OBJECT_RIGHT_DRAG"), 0);
         EXPECT_FALSE(b->isInputLocked());
-        // The arrows and the hint go on showing the way.
-        ASSERT_EQ(b->getArrows(0)->getArrowSprites().size(), 7u);
-        EXPECT_GT(b->getArrows(0)->getArrowSprites().front()->getNumberOfRunningActions(), 0u);
         EXPECT_TRUE(b->getHint()->isRunning());
 
         ASSERT_TRUE(waitFor([&] { return part->getParent() == arm; }, 3.f));
         EXPECT_EQ(part->getLocalZOrder(), 1);
+        // Back on its hook, the arrows show the way again, drawn over every part.
+        ticks(1);
+        ASSERT_EQ(b->getArrows(0)->getArrowSprites().size(), 7u);
+        EXPECT_GT(b->getArrows(0)->getArrowSprites().front()->getNumberOfRunningActions(), 0u);
+        EXPECT_GT(b->getArrows(0)->getLocalZOrder(), arm->getLocalZOrder());
         EXPECT_NEAR(world(part).distance(home), 0.f, 0.5f);
         EXPECT_EQ(b->getPendingDefs().size(), pending);
         EXPECT_EQ(b->getCurrentDef(), def.get());
