@@ -342,20 +342,25 @@ void Selector::levelPressed(int index) {
 
 void Selector::showConveyor() {
     if (_conveyor) {
-        _conveyor->runAction(Sequence::create(sineMoveBy(1.f, Vec2(0.f, _conveyor->getContentSize().height)),
+        _conveyor->runAction(Sequence::create(sineMoveBy(1.f, Vec2(0.f, _conveyor->getContentSize().height + ScreenLayout::beyondDesignBox())),
                                               call([this] { showSanta(); })));
     } else {
         runAction(Sequence::create(DelayTime::create(1.f), call([this] { showSanta(); })));
     }
-    _handle->runAction(sineMoveBy(1.f, Vec2(0.f, _handle->getContentSize().height)));
+    // Up from below the view to its place in the design box.
+    _handle->runAction(sineMoveBy(1.f, Vec2(0.f, _handle->getContentSize().height + ScreenLayout::beyondDesignBox())));
 }
 
 void Selector::showSanta() {
     RefPtr<Sprite> santa = Utils::frameSprite("selector_santa.png");
     const Size s = santa->getContentSize();
-    santa->setPosition(-0.7f * s.width, 0.59f * getContentSize().height);
+    // Placed by his top, in the design box on every shape: his upper part (640 points high) centred at
+    // 0.59 of 1280, his legs standing on the belt below it.
+    constexpr float kUpperPart = 640.f;
+    const float top = 0.59f * Utils::designResolution.height + kUpperPart / 2;
+    santa->setPosition(-0.7f * s.width, top - s.height / 2);
     RefPtr<Sprite> arm = Utils::frameSprite("selector_santa_arm.png");
-    arm->setPosition(0.8370622568093385f * s.width, 0.3275426405559065f * s.height);
+    arm->setPosition(0.8370622568093385f * s.width, s.height - (1.f - 0.3275426405559065f) * kUpperPart);
     arm->setRotation(-2.f);
     _santaArm = arm.get();
     santa->addChild(arm, -1);

@@ -23,7 +23,10 @@ BUTTON = (440, 640)        # hangs with its top 15 points above the rope's middl
 BOARD = (900, 420)         # shown at 0.7 from the top edge, it ends above the rope; the name sits at 30 %
 SIGN_TEXT = (900, 180)
 HANDLE = (120, 420)        # turns about its bottom middle
-SANTA = (500, 640)
+SANTA = (500, 900)
+# Santa's upper part was first drawn in 500 x 640; his legs reach 260 points further down, to stand
+# on the belt. The game places him by his top, so the arm's point lies this far below it.
+SANTA_LEGS = 260
 # Centred at (83.7 %, 32.75 %) of Santa, then hung by its top-left corner: the frame's size decides
 # where the arm turns and where its mitten lands, so changing it moves the mitten off the knob.
 SANTA_ARM = (800, 1060)
@@ -246,9 +249,14 @@ def handle():
 
 
 def selector_santa():
-    """Santa seen from his left, looking right; half of him stays beyond the screen's left edge."""
+    """Santa seen from his left, looking right, standing on the belt's left end; half of him stays
+    beyond the screen's left edge."""
     w, h = SANTA
     s = Svg(w, h)
+    for x in (175, 325):
+        s.blob(rrect(x - 48, 600, 96, 200, 30), RED, WARM_RED, shade(RED, 0.25))
+        s.blob(rrect(x - 62, 780, 140, 110, 40), shade(WOOD_DARK, 0.45), tint(WOOD_DARK, 0.2), None)
+        s.blob(rrect(x - 58, 764, 116, 34, 16), SNOW, None, SNOW_SHADE)
     _coat_body(s, 250, 470, 220, 190)
     santa_head(s, 350, 236, 112, mood="smile")
     eyes(s, 370, 222, 112, gap=0.3, brows=True)

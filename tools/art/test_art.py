@@ -61,7 +61,7 @@ EDGES = {
     "logo_bg_bottom": "tblr", "end_sky": "tblr",
     "conveyor_belt": "blr", "end_village": "blr", "village": "blr", "red_rope": "lr", "fire": "tblr",
     "robot_arm_top": "r", "robot_arm_top_vert": "t", "robot_arm_top_vert_long": "t",
-    "santa_builder": "b", "santa_holding_gift": "b", "selector_santa": "b", "selector_santa_arm": "tl",
+    "santa_builder": "b", "santa_holding_gift": "b", "selector_santa_arm": "tl",
     "santa_body": "blr", "candycane_1": "b", "candycane_2": "b", "ornament1_1": "tb", "ornament2_1": "tb",
     "selector_sign": "t", "balloon_1": "b", "balloon_2": "b", "balloon_3": "b", "balloon_4": "b",
 }
@@ -229,9 +229,10 @@ class PlacementTest(unittest.TestCase):
         aw, ah = _frame("Selector2", "selector_santa_arm")
         hw, hh = _frame("Selector0", "handle")
         bw, bh = _frame("Selector0", "background")
-        santa_x, santa_y = 0.1 * sw - sw / 2, 0.59 * 1280 - sh / 2     # his bottom-left corner
+        top = 0.59 * 1280 + 320                                    # placed by his top (upper part 640 high)
+        santa_x, santa_y = 0.1 * sw - sw / 2, top - sh                # his bottom-left corner
         arm_x = santa_x + 0.8370622568093385 * sw - aw / 2
-        arm_y = santa_y + 0.3275426405559065 * sh + ah / 2
+        arm_y = santa_y + sh - (1 - 0.3275426405559065) * 640 + ah / 2
         handle_x, handle_y = 0.5739583333333333 * bw, 0.026171875 * bh - hh / 2
         # the knob is the handle's round top: its centre lies half its width below the top
         a = _png[("Selector0", "handle")][..., 3]
