@@ -64,9 +64,10 @@ public:
     // used) while it would go over. Textures in use are never touched, so the budget can be passed
     // when all are in use.
     // The default holds what a game keeps at once without evicting a sheet it draws again: the shared
-    // sheets (31 MiB), the selector's (32 MiB), a toy's (up to 10 MiB) and the home screen's (19 MiB)
-    // while the selector is built behind it. A platform low on memory lowers it.
-    static constexpr size_t kDefaultResidentBudget = size_t(96) << 20;
+    // sheets (31 MiB), the selector's (32 MiB), the home screen's (19 MiB) while the selector is built
+    // behind it, a toy's (up to 10 MiB) and the next toy's, decoded ahead. A platform low on memory
+    // lowers it.
+    static constexpr size_t kDefaultResidentBudget = size_t(112) << 20;
     void setResidentBudget(size_t bytes) { _budget = bytes; }
     size_t getResidentBudget() const { return _budget; }
     // Makes room for `bytes` more within the budget (see above).
