@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Autoplay.h"
+#include "FrameClock.h"
+#include "TouchWriter.h"
 #include "PlatformWindow.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -69,6 +71,28 @@ TEST_F(AutoplayEnds, TheProgramMayStopItAtAnyFrame) {
               0);
     EXPECT_EQ(frames, 100);
     EXPECT_NE(autoplayLines().find("autoplay: stopped by the program"), std::string::npos) << autoplayLines();
+}
+
+// The touch writer keeps the first finger's touches as script lines only when asked (a replay test
+// asks); a long monkey round keeps nothing.
+TEST_F(AutoplayEnds, TheTouchWriterKeepsTheScriptOnlyWhenAsked) {
+    int frames = 0;
+    play::FrameClock clock(
+        [&] {
+            ++frames;
+            Director::getInstance()->tick(1.f / 60);
+            return true;
+        },
+        1.0 / 60);
+    play::TouchWriter plain(clock);
+    play::TouchWriter keeping(clock, true);
+    for (int i = 0; i < 3; ++i) {
+        plain.touch(eng::ScriptedPhase::Down, {10, 10}, "a tap");
+        keeping.touch(eng::ScriptedPhase::Down, {10, 10}, "a tap");
+        clock.tick();
+    }
+    EXPECT_TRUE(plain.scriptLines().empty());
+    EXPECT_EQ(keeping.scriptLines(), "0.0000 down 10.00 10.00\n0.0083 down 10.00 10.00\n0.0250 down 10.00 10.00\n");
 }
 
 }  // namespace

@@ -132,4 +132,26 @@ TEST_F(SoundTest, IdsStayUniqueOverManyPlays) {
     EXPECT_EQ(ids.count(0), 0u);
 }
 
+// A long headless run keeps a bounded window: the latest calls only, and one-shot effects that end
+// once newer ones took the voices, while a looping effect plays until it is stopped.
+TEST_F(SoundTest, TheRecorderKeepsABoundedWindowOverALongRun) {
+    EventLog::setWriter({});  // a million lines are not what this is about
+    const uint32_t loop = player()->playEffect("tone.ogg", true);
+    const uint32_t first = player()->playEffect("tone.ogg");
+    for (size_t i = 0; i < RecordingSound::kVoices - 1; ++i) {
+        player()->playEffect("tone.ogg");
+    }
+    EXPECT_TRUE(player()->isEffectPlaying(first));
+    player()->playEffect("tone.ogg");
+    EXPECT_FALSE(player()->isEffectPlaying(first)) << "the oldest one-shot gave its voice up";
+    for (size_t i = 0; i < RecordingSound::kWindow * 2; ++i) {
+        player()->playEffect("tone.ogg");
+    }
+    EXPECT_EQ(recorder()->calls().size(), RecordingSound::kWindow);
+    EXPECT_EQ(recorder()->calls().back().op, "playEffect");
+    EXPECT_TRUE(player()->isEffectPlaying(loop));
+    player()->stopEffect(loop);
+    EXPECT_FALSE(player()->isEffectPlaying(loop));
+}
+
 }  // namespace
