@@ -640,9 +640,10 @@ void GameDScene::loadEndScene() {
     _celebrating = true;
     if (RefPtr<TransitionLayer> night = TransitionLayer::create()) {
         _night = night.get();
-        addChild(night, 3);
+        // Over Santa too: he and his hat sink out of view as the sky fades in, and nothing of the
+        // workshop slides down over the celebration.
+        addChild(night, kNightZOrder);
         night->fadeIn();
-        // Santa and his hat go on above the sky for a moment; the rest is covered once it has faded in.
         runAction(Sequence::create(DelayTime::create(TransitionLayer::kFadeDuration),
                                    call([this] { releaseTaskContent(false); }), DelayTime::create(kSantaGone),
                                    call([this] { releaseTaskContent(true); })));

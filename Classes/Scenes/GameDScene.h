@@ -113,6 +113,8 @@ private:
     void releaseTaskContent(bool aboveTheSky);
     // From the first release to the second: Santa's 0.6 s and his hat's 0.9 s way out, with room.
     static constexpr float kSantaGone = 1.f;
+    // The night sky draws above everything of the task, Santa with the present (4) included.
+    static constexpr int kNightZOrder = 5;
     void unloadResources();
     AnalyticsParams params() const;
     // The choice the hint shows next: each hanging one in turn, never the one in the finger.
