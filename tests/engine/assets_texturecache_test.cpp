@@ -202,7 +202,7 @@ TEST_F(TextureCacheTest, FailedAsyncLoadsCallNothingAndLog) {
 }
 
 // A damaged picture asked for again and again (a sparkle's, each time one starts) is read and
-// logged once, until its file changes.
+// logged once, until its file changes; a missing one is named once, until it is there.
 TEST_F(TextureCacheTest, APictureThatFailedIsNotReadAgainUntilItsFileChanges) {
     fixtures::writeFile(dir.path() / "sd" / "late.png", {0x89, 'P', 'N', 'G', 9, 9});
     fixtures::LogCatcher logs;
@@ -225,6 +225,11 @@ TEST_F(TextureCacheTest, APictureThatFailedIsNotReadAgainUntilItsFileChanges) {
                              [&](const std::string& l) { return l.find(name) != std::string::npos; });
     };
     EXPECT_EQ(naming("bad.png"), 1) << logs.all();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(cache->addImage("gone.png"));
+        cache->addImageAsync("gone.png", nullptr);
+    }
+    EXPECT_EQ(naming("gone.png"), 1) << logs.all();
     EXPECT_LE(naming("late.png"), 2) << logs.all();  // the decoder's reason and the cache's line
 
     // Mended (another size): loaded at the next request.
@@ -232,6 +237,8 @@ TEST_F(TextureCacheTest, APictureThatFailedIsNotReadAgainUntilItsFileChanges) {
     RefPtr<Texture2D> mended = cache->addImage("bad.png");
     ASSERT_TRUE(mended);
     EXPECT_EQ(mended->getPixels(), pngPx);
+    fixtures::writeFile(dir.path() / "sd" / "gone.png", Image::encodePNG(px.data(), 8, 4));
+    EXPECT_TRUE(cache->addImage("gone.png"));
 }
 
 TEST_F(TextureCacheTest, StoppingTheWorkerDropsPendingLoadsAndItRestarts) {

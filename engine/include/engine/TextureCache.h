@@ -26,7 +26,8 @@ public:
 
     // The texture of an image file (loaded and kept on first use); empty with a log line on failure.
     // A picture that failed is not read again, here or by addImageAsync, while its file keeps its
-    // identity, size and time of change: later requests are empty at once and log nothing.
+    // identity, size and time of change: later requests are empty at once and log nothing. A name
+    // not found is logged the first time only, until it is found.
     RefPtr<Texture2D> addImage(const std::string& filename);
     // Keeps a decoded image under `key` (an existing texture of that key is returned as it is).
     RefPtr<Texture2D> addImage(Image&& image, const std::string& key);

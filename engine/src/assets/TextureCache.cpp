@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,20 @@ FileStamp stampOf(const std::string& path) {
 struct TextureCache::Impl {
     std::map<std::string, RefPtr<Texture2D>> textures;  // by full path
     std::map<std::string, FileStamp> failed;             // pictures that did not load, by full path
+    std::set<std::string> missing;                        // names not found, each logged once
+
+    // Resolves a name; a name not found is logged the first time only (a sparkle asks at each start).
+    std::string resolve(const std::string& filename) {
+        std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+        if (!fullPath.empty()) {
+            if (!missing.empty()) {
+                missing.erase(filename);
+            }
+        } else if (missing.insert(filename).second) {
+            log("TextureCache: %s: file not found", filename.c_str());
+        }
+        return fullPath;
+    }
 
     // Whether the file failed before and is still the same file (logged then; silent now).
     bool failedBefore(const std::string& fullPath) {
@@ -102,9 +117,8 @@ TextureCache::~TextureCache() {
 }
 
 RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
-    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    std::string fullPath = _impl->resolve(filename);
     if (fullPath.empty()) {
-        log("TextureCache: %s: file not found", filename.c_str());
         return nullptr;
     }
     auto it = _impl->textures.find(fullPath);
@@ -176,9 +190,8 @@ RefPtr<Texture2D> TextureCache::addImage(Image&& image, const std::string& key) 
 
 void TextureCache::addImageAsync(const std::string& filename, std::function<void(Texture2D*)> callback) {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    std::string fullPath = _impl->resolve(filename);
     if (fullPath.empty()) {
-        log("TextureCache: %s: file not found", filename.c_str());
         return;
     }
     if (_impl->failedBefore(fullPath)) {
@@ -413,6 +426,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 void TextureCache::removeAllTextures() {
     _impl->textures.clear();
     _impl->failed.clear();
+    _impl->missing.clear();
 }
 
 size_t TextureCache::getTextureCount() const {
