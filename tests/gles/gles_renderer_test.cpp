@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "GlesCanvas.h"
+#include "engine/Image.h"
+#include "engine/TextureCache.h"
 
 namespace eng::test {
 namespace {
@@ -275,6 +278,33 @@ TEST_F(GlesRendererTest, LayersFollowTheFrameSize) {
         EXPECT_RGB_NEAR(c.pixel(c.layout.viewportX + c.layout.viewportWidth - 3, h - 3), 0, 128, 0, kTol);
         std::swap(c.renderer, renderer);
     }
+}
+
+
+// What the texture cache holds goes up ahead of its first draw, a budget's worth a frame; drawn
+// half-way up, it is finished at once and shows whole.
+TEST_F(GlesRendererTest, CachedPicturesGoUpAheadWithinTheBudget) {
+    const int rows = static_cast<int>(GlesRenderer::kUploadBudgetBytes * 5 / 2 / 4096);
+    GlesCanvas c(30, 40);
+    RefPtr<Texture2D> t = cachedHalves("ahead", rows, true);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(t->getBackendHandle(), nullptr) << "frame " << frame;
+        c.begin();
+        c.end();
+    }
+    EXPECT_NE(t->getBackendHandle(), nullptr);
+    EXPECT_EQ(c.renderer->getUploadCount(), 1);
+
+    RefPtr<Texture2D> half = cachedHalves("half", rows, true);
+    c.begin();
+    c.end();  // a budget's worth of its rows is up
+    c.begin();
+    draw(c, half.get());
+    c.end();
+    EXPECT_EQ(c.renderer->getUploadCount(), 2);
+    EXPECT_RGB_NEAR(c.pixel(15, 5), 200, 0, 0, kTol);
+    EXPECT_RGB_NEAR(c.pixel(15, 35), 0, 0, 200, kTol);
+    TextureCache::getInstance()->removeAllTextures();
 }
 
 }  // namespace

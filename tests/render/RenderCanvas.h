@@ -7,10 +7,13 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Renderer.h"
+#include "engine/Image.h"
 #include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 
 namespace eng::test {
 
@@ -96,6 +99,23 @@ inline RefPtr<Texture2D> quadrants(int w, int h) {
         }
     }
     return Texture2D::createWithRGBA(std::move(px), w, h, false);
+}
+
+// A picture in the texture cache under `key`, `rows` high and 1024 pixels (4 KiB) a row: red above
+// its middle, blue below (what the upload tests send up band by band).
+inline RefPtr<Texture2D> cachedHalves(const std::string& key, int rows, bool premultiplied) {
+    std::vector<uint8_t> px(static_cast<size_t>(1024 * rows) * 4);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * 1024 + x) * 4];
+            p[0] = y < rows / 2 ? 200 : 0;
+            p[2] = y < rows / 2 ? 0 : 200;
+            p[3] = 255;
+        }
+    }
+    Image image;
+    image.initWithRGBA(std::move(px), 1024, rows, premultiplied);
+    return TextureCache::getInstance()->addImage(std::move(image), key);
 }
 
 }  // namespace eng::test

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 
 namespace eng {
 
@@ -114,6 +115,7 @@ GlesRenderer::GlesRenderer() {
 }
 
 GlesRenderer::~GlesRenderer() {
+    dropAhead();
     if (_ready) {
         for (TextureHandle* h : _handles) {
             glDeleteTextures(1, &h->name);
@@ -238,9 +240,83 @@ void GlesRenderer::endFrame() {
         endLayer(255);
     }
     flush();
+    uploadAhead(kUploadBudgetBytes);
+}
+
+void GlesRenderer::uploadAheadRows(int rows) {
+    const Texture2D* texture = _ahead.texture.get();
+    const int w = texture->getPixelsWide();
+    const int count = std::min(rows, texture->getPixelsHigh() - _ahead.rowsDone);
+    if (count <= 0) {
+        return;
+    }
+    if (_boundTexture != _ahead.name) {
+        glBindTexture(GL_TEXTURE_2D, _ahead.name);
+        _boundTexture = _ahead.name;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, _ahead.rowsDone, w, count, GL_RGBA, GL_UNSIGNED_BYTE,
+                    texture->getPixels().data() + static_cast<size_t>(_ahead.rowsDone) * w * 4);
+    _ahead.rowsDone += count;
+}
+
+void GlesRenderer::dropAhead() {
+    if (_ahead.name && _ready) {
+        if (_boundTexture == _ahead.name) {
+            _boundTexture = 0;
+        }
+        glDeleteTextures(1, &_ahead.name);
+    }
+    _ahead = Ahead();
+}
+
+void GlesRenderer::uploadAhead(size_t budgetBytes) {
+    if (!_ready) {
+        return;
+    }
+    size_t left = budgetBytes;
+    while (left > 0) {
+        if (!_ahead.texture) {
+            TextureCache::getInstance()->collectTexturesToUpload(_aheadCandidates);
+            const Texture2D* next = nullptr;
+            for (const Texture2D* t : _aheadCandidates) {
+                if (t->getPixelsWide() <= _maxTextureSize && t->getPixelsHigh() <= _maxTextureSize) {
+                    next = t;
+                    break;
+                }
+            }
+            if (!next) {
+                return;
+            }
+            for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+            }
+            _ahead.texture = const_cast<Texture2D*>(next);  // held while its rows go up
+            _ahead.name = makeTexture(GL_LINEAR);
+            _boundTexture = _ahead.name;
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, next->getPixelsWide(), next->getPixelsHigh(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            if (glGetError() != GL_NO_ERROR) {
+                dropAhead();
+                return;  // the first-use upload will say why
+            }
+        }
+        const Texture2D* texture = _ahead.texture.get();
+        if (texture->getPixels().empty() || texture->getBackendHandle()) {
+            dropAhead();  // evicted, or another backend took it meanwhile
+            continue;
+        }
+        const size_t rowBytes = static_cast<size_t>(texture->getPixelsWide()) * 4;
+        const int before = _ahead.rowsDone;
+        uploadAheadRows(static_cast<int>(std::max<size_t>(1, left / rowBytes)));
+        left -= std::min(left, static_cast<size_t>(_ahead.rowsDone - before) * rowBytes);
+        if (_ahead.rowsDone >= texture->getPixelsHigh()) {
+            upload(*texture);  // hands the finished texture over
+        }
+    }
 }
 
 void GlesRenderer::contextLost() {
+    _ahead = Ahead();  // its name belonged to the old context
     // The names belonged to the old context; deleting them now could delete another object that
     // happens to carry the same name in the new one.
     for (TextureHandle* h : _handles) {
@@ -290,7 +366,15 @@ GlesRenderer::Resolved GlesRenderer::upload(const Texture2D& texture) {
     auto fresh = std::make_unique<TextureHandle>();
     fresh->owner = this;
     fresh->premultiplied = texture.hasPremultipliedAlpha();
-    if (w <= 0 || h <= 0 || w > _maxTextureSize || h > _maxTextureSize) {
+    RefPtr<Texture2D> keepAlive;  // the upload ahead may hold the last reference
+    if (_ahead.texture.get() == &texture) {
+        // On its way up already: the rest of its rows now.
+        uploadAheadRows(h);
+        fresh->name = _ahead.name;
+        keepAlive = std::move(_ahead.texture);
+        _ahead = Ahead();
+        ++_uploads;
+    } else if (w <= 0 || h <= 0 || w > _maxTextureSize || h > _maxTextureSize) {
         log("GlesRenderer: cannot upload texture %s: %d x %d pixels, this GPU takes at most %d a side",
             texture.getPath().c_str(), w, h, _maxTextureSize);
     } else if (!texture.ensurePixels()) {

@@ -3,12 +3,13 @@
 // buffer, one draw call per run of quads that share texture and blending. It follows the rules of
 // DrawRules.h, so it shows the picture the SDL renderer shows. Plain GLES 2.0, no extensions.
 //
-// Every call needs the GL context current on the calling thread. Textures are uploaded on first use
-// and freed with the texture, with the renderer, or forgotten with a lost context; a texture read from
+// Every call needs the GL context current on the calling thread. Textures are uploaded ahead of
+// their first draw under a per-frame budget (or at the latest on first use) and freed with the texture, with the renderer, or forgotten with a lost context; a texture read from
 // a file keeps no pixels of its own once uploaded, and reads them back from the file for the upload
 // after a lost context.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,11 @@ public:
     bool isReady() const { return _ready; }
     // Draw calls made since beginFrame.
     int getDrawCallCount() const { return _drawCalls; }
+    // Uploads, ahead of their first draw, the textures the texture cache holds that no backend has
+    // yet: about `budgetBytes` of pixels a call, a big one in bands of rows over several frames, so no
+    // frame carries a whole sheet. endFrame calls it with kUploadBudgetBytes.
+    void uploadAhead(size_t budgetBytes);
+    static constexpr size_t kUploadBudgetBytes = size_t(1) << 20;
     // Textures uploaded since the renderer was made (a re-upload after a lost context counts again).
     int getUploadCount() const { return _uploads; }
     // Engine textures this renderer keeps a handle for (one the GPU refused counts too).
@@ -78,6 +84,15 @@ private:
     bool joinRun(const Texture2D* texture, BlendMode blend);
     Resolved resolve(const Texture2D* texture);
     Resolved upload(const Texture2D& texture);
+    // The texture on its way up, band by band.
+    struct Ahead {
+        RefPtr<Texture2D> texture;
+        unsigned name = 0;
+        int rowsDone = 0;
+    };
+    // Sends up to `rows` more rows of the texture on its way up.
+    void uploadAheadRows(int rows);
+    void dropAhead();
     void forget(TextureHandle* handle);
     void flush();
     void draw(Resolved texture, BlendMode blend, const Vertex* vertices, int quadCount);
@@ -111,6 +126,8 @@ private:
     int _drawCalls = 0;
     int _uploads = 0;
 
+    Ahead _ahead;
+    std::vector<Texture2D*> _aheadCandidates;  // reused frame after frame
     std::vector<TextureHandle*> _handles;  // every texture uploaded through this renderer
     std::vector<LayerTarget> _layerPool;   // offscreen targets by nesting depth
     std::vector<int> _layerStack;          // pool indices, -1 where a layer could not be made
