@@ -228,7 +228,21 @@ void Selector::addLevelMenu() {
 
 Vec2 Selector::signRestingPosition() const {
     const Size bg = _background->getContentSize();
-    return Vec2(bg.width / 2, bg.height - _sign->getContentSize().height / 2 * kSignScale);
+    const Size board = _sign->getContentSize() * kSignScale;
+    Vec2 resting(bg.width / 2, bg.height - board.height / 2);
+    // On a view narrow enough for the board's top-left corner to reach under the back button (9:16
+    // phones), the board hangs lower, clear of it: it may cover the rope's knot but not the button.
+    if (_backButton) {
+        const Rect back = _backButton->getBoundingBox();
+        const Vec2 lo = _background->convertToNodeSpace(_backButton->getParent()->convertToWorldSpace(back.origin));
+        const float bodyLeft = resting.x - board.width / 2 + kBoardBodyLeft * board.width;
+        const float bodyTop = resting.y + board.height / 2 - kBoardBodyTop * board.height;
+        const float backRight = lo.x + back.size.width;
+        if (bodyLeft < backRight && bodyTop > lo.y - kBoardClearance) {
+            resting.y -= bodyTop - (lo.y - kBoardClearance);
+        }
+    }
+    return resting;
 }
 
 // ------------------------------------------------------------------------- entrance and celebration

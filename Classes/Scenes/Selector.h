@@ -24,6 +24,11 @@ public:
     static constexpr int kLevelCount = 8;
     static constexpr int kSheetCount = 3;
     static constexpr float kSignScale = 0.7f;
+    // The board's body within its picture (chains and star above it): from the left and from the top,
+    // as shares of the picture; and the points kept between it and the back button.
+    static constexpr float kBoardBodyLeft = 20.f / 900.f;
+    static constexpr float kBoardBodyTop = 118.f / 420.f;
+    static constexpr float kBoardClearance = 4.f;
     // Used when the level button picture is missing, so that the row still has a width per toy.
     static constexpr float kFallbackSpacing = 436.f;
 

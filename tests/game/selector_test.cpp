@@ -113,8 +113,9 @@ TEST_F(SelectorTest, BuildsTheScreenWithinAPhonesView) {
     EXPECT_TRUE(screen.containsPoint(Vec2(back.getMaxX(), back.getMidY())));
     EXPECT_GT(selector->getBackButton()->getParent()->getLocalZOrder(),
               selector->getSignBoard()->getLocalZOrder())
-        << "the back button is drawn over the board's corner";
-    EXPECT_NEAR(worldBox(selector->getSignBoard()).getMaxY(), 1280.f, 0.01f);
+        << "the back button is drawn over the board's chains";
+    // On a phone's width the board hangs a little lower, clear of the back button.
+    EXPECT_LT(worldBox(selector->getSignBoard()).getMaxY(), 1280.f);
     EXPECT_LE(worldBox(selector->getConveyor()).getMaxY(), 0.f);
     EXPECT_LE(worldBox(selector->getHandle()).getMaxY(), 0.01f);
     EXPECT_EQ(selector->getHandle()->getAnchorPoint(), Vec2(0.5f, 0.f));
@@ -158,6 +159,28 @@ TEST_F(SelectorTest, AResizedWindowLaysTheSelectorOutAgain) {
     }
     EXPECT_EQ(LevelButtonsMenu::_stepPosition, 2);
     EXPECT_GT(worldBox(selector->getBackButton()).getMaxY(), view.height - 140.f);
+}
+
+// On a 9:16 phone the name board's top-left corner reached under the back button; at rest it now
+// hangs clear of it (and stays where it was on a tablet, which has room beside it).
+TEST_F(SelectorTest, TheNameBoardHangsClearOfTheBackButton) {
+    for (float width : {720.f, 960.f}) {
+        SCOPED_TRACE(width);
+        Director::getInstance()->setFrameSize(Size(width, 1280.f));
+        Director::getInstance()->reset();
+        Director::getInstance()->setFrameSize(Size(width, 1280.f));
+        show();
+        ticks(180);
+        const Rect box = worldBox(selector->getSignBoard());
+        const Rect body(box.getMinX() + Selector::kBoardBodyLeft * box.size.width, box.getMinY(),
+                        box.size.width * (1 - 2 * Selector::kBoardBodyLeft),
+                        box.size.height * (1 - Selector::kBoardBodyTop));
+        EXPECT_FALSE(body.intersectsRect(worldBox(selector->getBackButton())));
+        if (width == 960.f) {
+            EXPECT_FLOAT_EQ(box.getMaxY(), 1280.f);
+        }
+        EXPECT_GT(body.getMinY(), 900.f) << "the board sinks onto the signs";
+    }
 }
 
 TEST_F(SelectorTest, SheetsArriveFromTheWorkerOrAreLoadedAtOnceWhenMissing) {
