@@ -98,6 +98,7 @@ void Hint::idleStep(float dt) {
 
 void Hint::tick(float) {
     ++_ticks;
+    log("Hint: a hand shows the way (%d in a row)", _ticks);
     showDrag();
 }
 
