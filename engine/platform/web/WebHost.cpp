@@ -302,7 +302,10 @@ void onAnimationFrame() {
                 return;
             }
             h.realSeconds += dt;
-            d->tick(static_cast<float>(dt));
+            // A still scene is ticked but not drawn: the canvas keeps showing the last frame.
+            if (!d->stepFrame(static_cast<float>(dt))) {
+                return;
+            }
             break;
         }
         case Pace::Fixed:
