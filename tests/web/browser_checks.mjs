@@ -225,7 +225,7 @@ async function main() {
     }
     figures.download = `${(compressed / 1048576).toFixed(2)} MiB gzip (${(raw / 1048576).toFixed(2)} MiB as built)`;
 
-    await check("the page starts, and the launch counter survives a reload", async () => {
+    await check("the page starts, the launch counter survives a reload, the song starts at the first click", async () => {
       const { context, page } = await openPage(browser, base + "?seed=1", { width: 720, height: 1280 });
       await waitFor(page, () => window.toyworkshop && window.toyworkshop.firstFrame, 30, "the first frame");
       figures.firstFrame = await page.evaluate(() => `${window.toyworkshop.firstFrame.toFixed(0)} ms from navigation to the first frame`);
@@ -249,7 +249,40 @@ async function main() {
       await waitFor(page, onHome, 30, "the home screen after the reload");
       const second = await page.evaluate(counter);
       expect(first === 1 && second === 2, `the launch counter reads ${first}, then ${second} after the reload (want 1, 2)`);
-      await context.close();
+      // The song the home screen wants starts with the first click (browsers allow sound only then).
+      const songWaits = await page.evaluate(() => Module.webAudio.musicWanted && Module.webAudio.music.paused);
+      await page.mouse.click(30, 260);
+      await sleep(1500);
+      const song = await page.evaluate(() => ({ context: Module.webAudio.ctx && Module.webAudio.ctx.state,
+        playing: !Module.webAudio.music.paused, at: Module.webAudio.music.currentTime }));
+      expect(songWaits && song.context === "running" && song.playing && song.at > 0,
+             `the song ${songWaits ? "waited" : "did not wait"} for the click, then: ${JSON.stringify(song)}`);
+      globalThis.homePage = page;  // the lost context is checked on it, then it closes
+      globalThis.homeContext = context;
+    });
+
+    await check("a lost WebGL context comes back, and the game draws on", async () => {
+      const page = globalThis.homePage;
+      expect(page, "no home page to lose the context on");
+      await page.evaluate(() => {
+        window.loseContext = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
+        window.loseContext.loseContext();
+      });
+      await sleep(500);
+      const lostAt = (await probe(page)).time;
+      await page.evaluate(() => window.loseContext.restoreContext());
+      await sleep(1500);
+      const state = await probe(page);
+      expect(state.time > lostAt + 0.5, `the game stood still after the context came back (${lostAt} -> ${state.time} s)`);
+      const shot = await page.screenshot({ encoding: "base64" });
+      fs.writeFileSync(path.join(args.out, "home-after-lost-context.png"), Buffer.from(shot, "base64"));
+      const picture = await decodeInPage(page, "data:image/png;base64," + shot);
+      const colours = new Set();
+      for (let i = 0; i < picture.rgba.length && colours.size < 500; i += 4 * 97) {
+        colours.add((picture.rgba[i] << 16) | (picture.rgba[i + 1] << 8) | picture.rgba[i + 2]);
+      }
+      expect(colours.size >= 500, `the picture after the lost context has only ${colours.size} colours: not drawn again`);
+      await globalThis.homeContext.close();
     });
 
     let shots = [];
@@ -315,6 +348,18 @@ async function main() {
         state = await probe(page);
       }
       console.log(`  ${drags} drags by touch; task 2 is on`);
+      // The first touch started sound: every effect decoded (as MP3: no Vorbis ships).
+      const sound = await page.evaluate(() => {
+        const A = Module.webAudio;
+        const states = {};
+        A.effects.forEach((e) => { states[e.state] = (states[e.state] || 0) + 1; });
+        const vorbis = FS.readdir("/Resources/sounds").filter((f) => f.endsWith(".ogg"));
+        return { context: A.ctx && A.ctx.state, states, vorbis };
+      });
+      console.log(`  sound: ${JSON.stringify(sound)}`);
+      expect(sound.context === "running", `the sound context is ${sound.context} after the touches`);
+      expect(!sound.states.failed && sound.states.ready > 0, `effects: ${JSON.stringify(sound.states)}`);
+      expect(sound.vorbis.length === 0, `Vorbis files ship: ${sound.vorbis.join(", ")}`);
       await page.screenshot({ path: path.join(args.out, "phone-task2.png") });
       await context.close();
     });

@@ -232,6 +232,7 @@ EM_BOOL onContextRestored(int, const void*, void*) {
         h.context = 0;
     }
     h.contextLost = !makeContext();
+    Director::getInstance()->requestRedraw();
     return EM_TRUE;
 }
 
@@ -304,6 +305,7 @@ void onAnimationFrame() {
             h.realSeconds += dt;
             // A still scene is ticked but not drawn: the canvas keeps showing the last frame.
             if (!d->stepFrame(static_cast<float>(dt))) {
+                noteFrameTime(emscripten_get_now() - began);
                 return;
             }
             break;

@@ -65,7 +65,10 @@ EM_JS(void, web_audio_init, (), {
     };
     A.playMusicNow = function() {
         if (A.music && A.musicWanted && !A.musicHeld && !A.paused && A.ctx) {
-            A.music.play().catch(function() {});
+            A.music.play().catch(function(error) {
+                // Not yet allowed, or a newer song took its place; the next touch tries again.
+                if (error && error.name !== "AbortError") console.log("web sound: the song waits (" + error.name + ")");
+            });
         }
     };
     A.unlock = function() {
