@@ -95,8 +95,9 @@ EM_JS(void, web_report_autoplay, (int status, double seconds), {
 });
 // clang-format on
 
-// The fast pace's autoplay draws (and lets the page breathe) this often.
-constexpr double kFastDrawMs = 25.0;
+// The fast pace's autoplay draws (and lets the page take its events) this often: seldom, since a
+// software-rendered page may take longer to show a picture than the game takes to play a second.
+constexpr double kFastDrawMs = 250.0;
 
 int runAutoplay(const ProgramOptions& o, const WebOptions& w, ApplicationDelegate& app) {
     play::AutoplayOptions a;

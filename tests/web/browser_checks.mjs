@@ -40,6 +40,36 @@ const TOUCH_LEVEL = "balloon";
 const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
                 ".data": "application/octet-stream", ".png": "image/png" };
 const gzipped = new Map();
+// Message hosts for the loading screen's picture (a host is a scheme, a name and a port, so each
+// answer has a server of its own; another origin than the page's, so they allow it by CORS): one
+// answers the picture, one a body past the game's 2 MiB cap, sent in pieces with no length said first.
+const MESSAGE_PATH = "/web/msg/kelvo/and/msg4s.png";
+function messageHost(picture, tooBig) {
+  const server = http.createServer((req, res) => {
+    if (new URL(req.url, "http://127.0.0.1").pathname !== MESSAGE_PATH) {
+      res.writeHead(404, { "access-control-allow-origin": "*" });
+      res.end();
+      return;
+    }
+    res.writeHead(200, { "content-type": "image/png", "access-control-allow-origin": "*" });
+    if (!tooBig) {
+      res.end(picture);
+      return;
+    }
+    const piece = Buffer.alloc(256 * 1024);
+    picture.copy(piece, 0, 0, 64);
+    let sent = 0;
+    const more = () => {
+      while (sent < 12 && res.write(piece)) ++sent;
+      if (sent >= 12) res.end();
+      else res.once("drain", () => { ++sent; more(); });
+    };
+    res.on("error", () => {});
+    more();
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
 function serve(root) {
   const server = http.createServer((req, res) => {
     let rel = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
@@ -101,7 +131,9 @@ async function openPage(browser, url, viewport) {
   const context = await browser.createBrowserContext();  // its own storage, as a new visitor's
   const page = await context.newPage();
   await page.setViewport(viewport);
+  page.lines = [];
   page.on("console", (m) => {
+    page.lines.push(m.text());
     if (m.type() === "error") consoleErrors.push(`${url}: ${m.text()}`);
     if (process.env.WEB_CHECKS_VERBOSE) console.log(`  console.${m.type()}: ${m.text()}`);
   });
@@ -283,6 +315,33 @@ async function main() {
       }
       expect(colours.size >= 500, `the picture after the lost context has only ${colours.size} colours: not drawn again`);
       await globalThis.homeContext.close();
+    });
+
+    await check("the message picture comes through the browser's fetch from the second launch, within the size cap", async () => {
+      const picture = fs.readFileSync(path.join(desktopDir, "loading.png"));
+      const ok = await messageHost(picture, false);
+      const big = await messageHost(picture, true);
+      const hostOf = (server) => `http://127.0.0.1:${server.address().port}`;
+      const { context, page } = await openPage(browser, `${base}?seed=2&message-host=${hostOf(ok)}`, { width: 720, height: 1280 });
+      const logged = (pattern) => page.lines.some((l) => pattern.test(l));
+      const until = async (pattern, what) => {
+        for (const end = Date.now() + 30000; !logged(pattern); await sleep(100)) {
+          expect(Date.now() < end, `${what}: no log line ${pattern} within 30 s; the page said:\n    ` +
+                 page.lines.filter((l) => /message|Download|Request|Http|fetch/i.test(l)).join("\n    "));
+        }
+      };
+      await until(/first launch; the message picture shows from the second launch on/, "the first launch");
+      page.lines = [];
+      await page.reload();
+      await until(/Loading: showing the message picture \(960 x 1280\)/, "the second launch");
+      page.lines = [];
+      await page.goto(`${base}?seed=2&message-host=${hostOf(big)}`);
+      await until(/no message picture/, "a body past the cap");
+      const refusal = page.lines.find((l) => /no message picture/.test(l));
+      expect(/larger than 2097152 bytes/.test(refusal), `the refusal does not name the cap: ${refusal}`);
+      await context.close();
+      ok.close();
+      big.close();
     });
 
     let shots = [];

@@ -138,6 +138,10 @@ void HttpClient::send(RefPtr<HttpRequest> request) {
 
     if (_impl->transport &&
         _impl->transport->startGet(job->url, job->limits, [job](HttpResult result) mutable {
+            // No worker here: its step (a decode) runs on the main thread, just before the answer.
+            if (job->workerStep) {
+                job->workerStep(result);
+            }
             HttpClient::deliverResponse(job->request, std::move(result));
         })) {
         return;
