@@ -53,6 +53,7 @@ bool SuccessParticles::initWithTotalParticles(int n) {
     const Size win = Director::getInstance()->getWinSize();
     setPosition(win.width / 2, win.height / 2);
     if (RefPtr<Texture2D> texture = TextureCache::getInstance()->addImage("fire.png")) {
+        texture->setKeptWhenUnused(true);  // every task sparkles: decoded once, not once a screen
         setTexture(texture);
     }
     return true;

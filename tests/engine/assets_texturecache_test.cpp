@@ -85,8 +85,18 @@ TEST_F(TextureCacheTest, UnusedTexturesAreDroppedHeldOnesKept) {
     EXPECT_EQ(cache->getTextureForKey("a.png"), held);
     EXPECT_EQ(cache->getTextureCount(), 1u);
 
+    // One kept when unused stays through the drops, but not through removeAllTextures.
+    WeakPtr<Texture2D> kept = cache->addImage("b.pvr.ccz").get();
+    kept->setKeptWhenUnused(true);
+    cache->removeUnusedTextures();
+    cache->removeTexturesIfUnusedNextFrame({kept});
+    Director::getInstance()->tick(1.f / 60);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(cache->getTextureCount(), 2u);
+
     cache->removeAllTextures();
     EXPECT_EQ(cache->getTextureCount(), 0u);
+    EXPECT_FALSE(kept);
     EXPECT_EQ(held->getPixelsWide(), 8);  // the holder keeps its own
 }
 

@@ -71,6 +71,12 @@ public:
     void setReloadable(bool reloadable) { _reloadable = reloadable; }
     bool isReloadable() const { return _reloadable; }
 
+    // The texture cache keeps it while nothing uses it (removeUnusedTextures and the frame cache's
+    // drops leave it; the budget, removeTexture and removeAllTextures still let it go): for a small
+    // picture screen after screen takes again.
+    void setKeptWhenUnused(bool kept) { _keptWhenUnused = kept; }
+    bool isKeptWhenUnused() const { return _keptWhenUnused; }
+
     // The backend's handle (nullptr until a backend draws the texture).
     BackendHandle* getBackendHandle() const { return _backend.get(); }
     // A backend keeps its own copy from now on: a reloadable texture lets its pixels go.
@@ -90,6 +96,7 @@ private:
     std::string _path;
     bool _reloadable = false;
     bool _cheapToReload = false;
+    bool _keptWhenUnused = false;
     mutable bool _reloadFailed = false;
     mutable bool _resident = true;
     mutable uint64_t _lastUse = 0;

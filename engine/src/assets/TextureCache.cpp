@@ -384,7 +384,7 @@ void TextureCache::makeRoom(size_t bytes) {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = _impl->textures.begin(); it != _impl->textures.end();) {
-        if (it->second->getReferenceCount() == 1) {
+        if (it->second->getReferenceCount() == 1 && !it->second->isKeptWhenUnused()) {
             it = _impl->textures.erase(it);
         } else {
             ++it;
@@ -401,7 +401,8 @@ void TextureCache::removeTexturesIfUnusedNextFrame(const std::vector<WeakPtr<Tex
             Texture2D* texture = weak.get();
             auto it = texture ? _impl->textures.find(texture->getPath()) : _impl->textures.end();
             if (it != _impl->textures.end() && it->second.get() == texture &&
-                texture->getReferenceCount() == 1) {
+                texture->getReferenceCount() == 1 &&
+                !texture->isKeptWhenUnused()) {
                 _impl->textures.erase(it);
             }
         }
