@@ -8,7 +8,6 @@
 namespace eng::test {
 namespace {
 
-
 class RenderUpload : public ::testing::Test {
 protected:
     void TearDown() override { TextureCache::getInstance()->removeAllTextures(); }
