@@ -75,6 +75,20 @@ std::string homeTaps() {
     return script;
 }
 
+// The taps' script, written once a process. Both home entries and the plan step write it while the
+// others' runs may be reading it, so a whole copy is renamed into place: a run never reads it cut
+// short or empty (and so without its taps).
+std::string homeScript() {
+    static const std::string path = [] {
+        const std::string script = work() + "/home_taps.txt";
+        const std::string part = script + "." + std::to_string(getpid());
+        writeFile(part, homeTaps());
+        fs::rename(part, script);
+        return script;
+    }();
+    return path;
+}
+
 struct Plan {
     std::string name;                   // loading, home, game, or toy:<level>
     std::vector<std::string> args;      // what the program is given besides the common options
@@ -86,9 +100,9 @@ Plan planNamed(const std::string& name, const std::string& gameQuitAt = "") {
         return {name, {"--quit-at", kLoadingQuitAt}, {"Loading", "Home"}};
     }
     if (name == "home") {
-        const std::string script = work() + "/home_taps.txt";
-        writeFile(script, homeTaps());
-        return {name, {"--touch-script", script, "--quit-at", kHomeQuitAt}, {"Loading", "Home", "Selector"}};
+        return {name,
+                {"--touch-script", homeScript(), "--quit-at", kHomeQuitAt},
+                {"Loading", "Home", "Selector"}};
     }
     if (name == "game") {
         std::vector<std::string> args = {"--autoplay"};
