@@ -40,6 +40,7 @@ constexpr int kFadeFrames = 18;  // the 0.3 s cross-fade and the picture's fade-
 struct FakeServer {
     std::mutex mutex;
     std::condition_variable released;
+    std::condition_variable asked;
     bool hold = false;
     HttpResult answer;
     std::vector<std::string> urls;
@@ -60,6 +61,13 @@ struct FakeServer {
         std::lock_guard<std::mutex> lock(mutex);
         return urls;
     }
+    // What it was asked once `count` requests are in: the HTTP worker is a real thread, which a busy
+    // machine may start late, so this waits for it (a generous bound, for a worker that never asks).
+    std::vector<std::string> askedFor(size_t count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        asked.wait_for(lock, std::chrono::seconds(60), [&] { return urls.size() >= count; });
+        return urls;
+    }
 };
 
 class FakeTransport : public PlatformHttp {
@@ -70,6 +78,7 @@ public:
         std::unique_lock<std::mutex> lock(_server->mutex);
         _server->urls.push_back(url);
         _server->limits.push_back(limits);
+        _server->asked.notify_all();
         while (_server->hold && !abort) {
             _server->released.wait_for(lock, 5ms);
         }
@@ -163,7 +172,8 @@ protected:
         };
     }
     // Hands the fetch's answer to the screen without moving the game's clock: the worker is a real
-    // thread, so real time passes (bounded) while only queued main-thread work runs.
+    // thread, so real time passes while only queued main-thread work runs. The bound is generous: a
+    // loaded machine may take seconds over decoding a picture under the sanitizers.
     static bool deliverAnswers() {
         bool probed = false;
         RefPtr<HttpRequest> probe = HttpRequest::create();
@@ -171,7 +181,7 @@ protected:
         probe->setResponseCallback([&probed](HttpClient*, HttpResponse*) { probed = true; });
         // Requests run in order, so once the probe is back every answer before it has been handled.
         HttpClient::getInstance()->send(probe);
-        const auto end = std::chrono::steady_clock::now() + 2s;
+        const auto end = std::chrono::steady_clock::now() + 60s;
         while (!probed && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(1ms);
             Director::getInstance()->getScheduler()->update(0.f);
@@ -370,7 +380,7 @@ TEST_F(LoadingTest, APictureOnTimeFadesInAndTheNextSceneFollowsSevenSecondsLater
     storeSecondLaunch();
     server->setHold(true);
     start();
-    EXPECT_EQ(server->askedFor(), std::vector<std::string>{kMessageUrl});
+    EXPECT_EQ(server->askedFor(1), std::vector<std::string>{kMessageUrl});
     EXPECT_TRUE(logged(std::string("Downloading image: ") + kMessageUrl + ", local path: " + folder->path() +
                        "msg4.png"));
     tickToFrame(300);  // the answer comes in at 5 s, still in time
@@ -575,8 +585,8 @@ TEST_F(LoadingTest, ARefusedOrBrokenAnswerGoesOnAtTheDecisionWithItsReason) {
 // inflates to 64 times its header's 512 x 512 (the kind that froze the screen for seconds)
 // is refused there, and the screen goes on at its time.
 TEST_F(LoadingTest, TheMessageIsDecodedOffTheMainThreadWithinItsOwnSize) {
-    std::vector<uint8_t> bomb =
-        FileUtils::readWholeFile(std::string(GAME_FIXTURES_DIR) + "/../fuzz/corpus/message/bomb_512_16bit.png");
+    std::vector<uint8_t> bomb = FileUtils::readWholeFile(std::string(GAME_FIXTURES_DIR) +
+                                                         "/../fuzz/corpus/message/bomb_512_16bit.png");
     ASSERT_FALSE(bomb.empty());
     std::string reason;
     ASSERT_TRUE(ImageDownloadHelper::checkPicture(bomb.data(), bomb.size(), reason)) << reason;
