@@ -2,6 +2,7 @@
 // every kind of Java side, text across the bridge, and the HTTP transport through HttpFetcher.
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -121,8 +122,9 @@ TEST(AndroidStart, TheActivitysStartMakesTheApplicationObjectOnceAndLogsUnderMai
     jmethodID nativeStart = e->GetStaticMethodID(engineNative, "nativeStart", signature);
 
     Logs logs;
-    const std::string filesDir =
-        (std::filesystem::temp_directory_path() / "toyworkshop-android-files").string();
+    // A folder of this run's own: other builds on the machine run this test at the same time.
+    std::string filesDir = (std::filesystem::temp_directory_path() / "toyworkshop-android-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(filesDir.data()), nullptr) << filesDir;
     ASSERT_EQ(getStartedApplication(), nullptr);
     e->CallStaticVoidMethod(engineNative, nativeStart, nullptr, JniHelper::newString(e, filesDir),
                             JniHelper::newString(e, "https://messages.example"));
@@ -162,6 +164,8 @@ TEST(AndroidStart, TheActivitysStartMakesTheApplicationObjectOnceAndLogsUnderMai
     EXPECT_FALSE(PlatformUtils::getInstance()->isSmallScreen());
     EXPECT_TRUE(logs.has("Method does not exist!"));
     e->DeleteLocalRef(engineNative);
+    std::error_code ignored;
+    std::filesystem::remove_all(filesDir, ignored);
 }
 
 TEST(DeviceHelperBridge, AnswersWhatTheJavaSideSaysAndFalseWhenItCannot) {
