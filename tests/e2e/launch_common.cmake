@@ -7,7 +7,8 @@
 # host as http://127.0.0.1:<port> (SCHEME https: as https://, which that server cannot speak).
 # REAL_TIME runs it in a window (the dummy video driver) whose frames follow the clock, so that the
 # answer races the logo as on a device; otherwise it runs headless, as fast as it goes. Extra
-# arguments go to the program.
+# arguments go to the program. The server's lifetime only stops a hung program: a window's frames
+# come slower than the clock on a loaded machine, and a 13 s launch can take minutes there.
 function(launch_run name mode)
   cmake_parse_arguments(RUN "REAL_TIME" "SCHEME" "" ${ARGN})
   set(program ${PROGRAM} --seed 1 --resources ${RESOURCES} --data-dir ${WORK}/data
@@ -21,7 +22,7 @@ function(launch_run name mode)
     if(NOT RUN_SCHEME)
       set(RUN_SCHEME http)
     endif()
-    set(command ${PYTHON} ${SERVER} --mode ${mode} --requests ${WORK}/${name}.requests --lifetime 60 --
+    set(command ${PYTHON} ${SERVER} --mode ${mode} --requests ${WORK}/${name}.requests --lifetime 300 --
                 ${program} --message-host ${RUN_SCHEME}://127.0.0.1:{port})
   endif()
   execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
