@@ -44,19 +44,20 @@ def start(name, headless, env):
     err = open(folder + "/stderr.txt", "w")
     proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=err)
     # The loading screen counts the launch before the home screen comes.
-    if not wait_for(lambda: '"name":"Home"' in read(log) or proc.poll() is not None, 60):
+    # A generous bound: a window's frames come slower than the clock on a loaded machine.
+    if not wait_for(lambda: '"name":"Home"' in read(log) or proc.poll() is not None, 300):
         proc.kill()
-        failures.append(f"{name}: the home screen did not come within 60 s")
+        failures.append(f"{name}: the home screen did not come within 300 s")
         return None, folder
     return proc, folder
 
 
 def finish(name, proc, folder, said):
     try:
-        status = proc.wait(30)
+        status = proc.wait(120)  # its exit (the sanitizers' leak check too) is slow on a loaded machine
     except subprocess.TimeoutExpired:
         proc.kill()
-        failures.append(f"{name}: still running 30 s after it was asked to end")
+        failures.append(f"{name}: still running 120 s after it was asked to end")
         return
     if status != 0:
         failures.append(f"{name}: ended with status {status} ({folder}/stderr.txt)")
@@ -82,12 +83,18 @@ xvfb = shutil.which("Xvfb")
 xkill = shutil.which("xkill")
 xwininfo = shutil.which("xwininfo")
 if xvfb and xkill and xwininfo:
-    display = f":{90 + os.getpid() % 500}"
-    server = subprocess.Popen([xvfb, display, "-screen", "0", "800x1000x24", "-nolisten", "tcp"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    x11 = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    # Xvfb picks a free display itself and names it once it takes connections: a number guessed here
+    # may belong to another build's server, whose windows this test would then kill.
+    ready, told = os.pipe()
+    server = subprocess.Popen([xvfb, "-displayfd", str(told), "-screen", "0", "800x1000x24",
+                               "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(told,))
+    os.close(told)
+    with os.fdopen(ready) as pipe:
+        number = pipe.readline().strip()  # "" when the server ended without starting
+    x11 = dict(os.environ, DISPLAY=f":{number}", SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
     try:
-        if not wait_for(lambda: subprocess.run([xwininfo, "-root"], env=x11, capture_output=True).returncode == 0, 20):
+        if not number.isdigit():
             failures.append("Xvfb did not start")
         else:
             proc, folder = start("window-killed", False, x11)
