@@ -31,7 +31,9 @@ std::string readFixture(const char* name) {
 }
 
 // A tiny HTTP/1.0 server on 127.0.0.1 with an ephemeral port, one thread per connection.
-// Paths: /png, /missing, /slow (answers after 3 s), /big (200 KiB), /redirect/N (N hops to /png).
+// Paths: /png, /missing, /slow (answers only as the server stops, after 30 s at most), /big (200 KiB),
+// /redirect/N (N hops to /png). A slow answer never comes within any wait of the tests, however
+// loaded the machine: only a limit or an abort can end its exchange in time.
 class LoopbackServer {
 public:
     LoopbackServer() {
@@ -59,6 +61,8 @@ public:
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
     int port() const { return _port; }
+    // How many /slow requests have come in.
+    int slowAsked() const { return _slowAsked; }
 
 private:
     void acceptLoop() {
@@ -90,7 +94,8 @@ private:
             body = readFixture("red2x2.png");
             head = "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n";
         } else if (path == "/slow") {
-            for (int i = 0; i < 60 && !_stop; ++i) {
+            ++_slowAsked;
+            for (int i = 0; i < 600 && !_stop; ++i) {
                 std::this_thread::sleep_for(50ms);
             }
             body = "late";
@@ -116,6 +121,7 @@ private:
     int _listen = -1;
     int _port = 0;
     std::atomic<bool> _stop{false};
+    std::atomic<int> _slowAsked{0};
     std::thread _acceptor;
     std::vector<std::thread> _handlers;
 };
@@ -161,8 +167,9 @@ protected:
         return request;
     }
     // Ticks the director until `done` (a real socket is involved, so real time passes between polls).
+    // The bound only stops a hang: a loaded machine may take seconds over a loopback exchange.
     template <typename F>
-    static bool waitFor(F done, std::chrono::milliseconds limit = 2500ms) {
+    static bool waitFor(F done, std::chrono::milliseconds limit = 30s) {
         auto end = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(5ms);
@@ -211,7 +218,7 @@ TEST_F(HttpTest, FailuresAnswerStatusZeroWithAReason) {
     for (size_t i = 0; i < cases.size(); ++i) {
         get(cases[i].url, answers[i]);
     }
-    ASSERT_TRUE(waitFor([&] { return answers.back().arrived; }, 2900ms));
+    ASSERT_TRUE(waitFor([&] { return answers.back().arrived; }));
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_TRUE(answers[i].arrived);
@@ -258,14 +265,16 @@ TEST_F(HttpTest, AnswersForAGoneOwnerOrACancelledRequestAreDropped) {
 
 TEST_F(HttpTest, ShutdownAbortsTheRunningExchangeAndJoinsQuickly) {
     LoopbackServer server;
-    client()->setTimeoutForRead(10.f);
+    client()->setTimeoutForRead(60.f);
     Answer slow, queued;
     get(server.url("/slow"), slow);
     get(server.url("/png"), queued);
-    std::this_thread::sleep_for(100ms);  // let the worker enter the slow exchange
+    // The worker is inside the slow exchange once the server has its request.
+    ASSERT_TRUE(waitFor([&] { return server.slowAsked() == 1; }));
     auto start = std::chrono::steady_clock::now();
     client()->shutdown();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    // Far below the 30 s the exchange would last and its 60 s limit, and roomy for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     for (int i = 0; i < 5; ++i) {
         Director::getInstance()->tick(1.f / 60);
     }
