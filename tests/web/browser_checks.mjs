@@ -25,15 +25,18 @@ for (const need of ["site", "desktop", "modules", "out"]) {
 const puppeteer = createRequire(path.resolve(args.modules, "package.json"))("puppeteer-core");
 fs.mkdirSync(args.out, { recursive: true });
 
-// The seeded moments both programs picture: simulated seconds into the autoplay of seed 7.
+// The seeded moments both programs picture, in simulated seconds of the autoplay of seed 7: found
+// in the desktop program's event log of that run (a screen's arrival, the celebration's song), so
+// that they stay on the screen they name as the game changes.
 const SEED = 7;
-const MOMENTS = [
-  { name: "loading", t: 2.0 },
-  { name: "home", t: 10.0 },
-  { name: "selector", t: 16.0 },
-  { name: "task1", t: 24.0 },
-  { name: "celebration", t: 107.0 },
+const MOMENT_RULES = [
+  { name: "loading", after: { scene: "Loading" }, wait: 2.0 },
+  { name: "home", after: { scene: "Home" }, wait: 4.6 },
+  { name: "selector", after: { scene: "Selector" }, wait: 3.5 },
+  { name: "task1", after: { scene: "GameAScene" }, wait: 5.5 },
+  { name: "celebration", after: { sound: "sounds/end_game.ogg" }, wait: 2.0 },
 ];
+let MOMENTS = [];
 const TOUCH_LEVEL = "balloon";
 
 // --- a static server on loopback, gzip as a server would send it ---------------------------------
@@ -219,15 +222,28 @@ async function fingerDrag(page, from, to, seconds) {
   await page.touchscreen.touchEnd();
 }
 
-// The desktop program's pictures of the same moments: headless, the same seed, the same frame size.
+// The desktop program's pictures of the moments: headless, the same seed, the same frame size. Its
+// event log of the same run says when the moments are.
 function desktopPictures(dir) {
   fs.mkdirSync(dir, { recursive: true });
   const data = fs.mkdtempSync(path.join(args.out, "desktop-data-"));
-  const shotArgs = MOMENTS.flatMap((m) => ["--screenshot", `${m.t}:${path.join(dir, m.name + ".png")}`]);
-  const last = Math.max(...MOMENTS.map((m) => m.t));
+  const run = (extra) => execFileSync(args.desktop, ["--headless", "--size", "960x1280", "--autoplay", "--seed", String(SEED),
+    "--data-dir", data, ...extra], { stdio: ["ignore", "ignore", "pipe"] });
   try {
-    execFileSync(args.desktop, ["--headless", "--size", "960x1280", "--autoplay", "--seed", String(SEED),
-      "--data-dir", data, "--quit-at", String(last + 0.5), ...shotArgs], { stdio: ["ignore", "ignore", "pipe"] });
+    const events = path.join(data, "events.jsonl");
+    run(["--quit-at", "400", "--event-log", events]);
+    const lines = fs.readFileSync(events, "utf8").split("\n").filter((l) => l).map((l) => JSON.parse(l));
+    MOMENTS = MOMENT_RULES.map((rule) => {
+      const at = lines.find((e) => (rule.after.scene && e.type === "scene" && e.name === rule.after.scene) ||
+                                   (rule.after.sound && e.type === "sound" && e.file === rule.after.sound && !e.op));
+      if (!at) throw new Error(`the desktop run never came to ${JSON.stringify(rule.after)} (400 s)`);
+      // Half a frame past a frame, so that both programs take the picture after the same step.
+      return { name: rule.name, t: (Math.round((at.t + rule.wait) * 60) + 0.5) / 60 };
+    });
+    fs.rmSync(data, { recursive: true, force: true });
+    fs.mkdirSync(data);
+    const last = Math.max(...MOMENTS.map((m) => m.t));
+    run(["--quit-at", String(last + 0.5), ...MOMENTS.flatMap((m) => ["--screenshot", `${m.t}:${path.join(dir, m.name + ".png")}`])]);
   } finally {
     fs.rmSync(data, { recursive: true, force: true });
   }
@@ -363,7 +379,7 @@ async function main() {
     });
 
     for (const m of MOMENTS) {
-      await check(`the ${m.name} picture at ${m.t} s matches the desktop program's`, async () => {
+      await check(`the ${m.name} picture at ${m.t.toFixed(2)} s matches the desktop program's`, async () => {
         const page = globalThis.comparePage;
         expect(page, "no autoplay page to compare in");
         const shot = shots.find((s) => Math.abs(s.t - m.t) < 1e-6);
