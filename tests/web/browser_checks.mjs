@@ -300,7 +300,12 @@ async function main() {
       // The song the home screen wants starts with the first click (browsers allow sound only then).
       const songWaits = await page.evaluate(() => Module.webAudio.musicWanted && Module.webAudio.music.paused);
       await page.mouse.click(30, 260);
-      await sleep(1500);
+      // A busy machine may take a while to start the song: wait for it rather than a fixed time.
+      for (const end = Date.now() + 30000; Date.now() < end; await sleep(100)) {
+        const started = await page.evaluate(() => Module.webAudio.ctx && Module.webAudio.ctx.state === "running" &&
+          !Module.webAudio.music.paused && Module.webAudio.music.currentTime > 0);
+        if (started) break;
+      }
       const song = await page.evaluate(() => ({ context: Module.webAudio.ctx && Module.webAudio.ctx.state,
         playing: !Module.webAudio.music.paused, at: Module.webAudio.music.currentTime }));
       expect(songWaits && song.context === "running" && song.playing && song.at > 0,
@@ -319,8 +324,10 @@ async function main() {
       await sleep(500);
       const lostAt = (await probe(page)).time;
       await page.evaluate(() => window.loseContext.restoreContext());
-      await sleep(1500);
-      const state = await probe(page);
+      let state = await probe(page);
+      for (const end = Date.now() + 30000; !(state.time > lostAt + 0.5) && Date.now() < end; state = await probe(page)) {
+        await sleep(100);
+      }
       expect(state.time > lostAt + 0.5, `the game stood still after the context came back (${lostAt} -> ${state.time} s)`);
       const shot = await page.screenshot({ encoding: "base64" });
       fs.writeFileSync(path.join(args.out, "home-after-lost-context.png"), Buffer.from(shot, "base64"));
