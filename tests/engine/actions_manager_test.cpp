@@ -234,3 +234,24 @@ TEST_F(ActionManagerTest, ListsKeepTheirOrderThroughRemovalsAndAdditionsInAFrame
     ticks(2);
     EXPECT_EQ(std::string(steps.begin(), steps.end()), "bdbd");
 }
+
+TEST_F(ActionManagerTest, AnActionStoppedAndRunAgainFromItsOwnStepKeepsRunning) {
+    auto node = addNode();
+    int calls = 0;
+    Action* self = nullptr;
+    // The manager is the only owner: stopping lets go of it while its own step is still running,
+    // and running it again must leave it in place, not forget it after the step.
+    self = node->runAction(RepeatForever::create(CallFunc::create([&] {
+        ++calls;
+        node->stopAction(self);
+        if (calls < 3) {
+            node->runAction(self);
+        }
+    })));
+    ticks(1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    ticks(5);
+    EXPECT_EQ(calls, 3);  // once a frame, from the frame after each new start
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}

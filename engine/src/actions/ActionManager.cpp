@@ -100,6 +100,10 @@ struct ActionManager::Impl {
     std::vector<Element*> order;  // in order of first action, for a stable stepping order
     std::unordered_map<const Node*, Element*> byTarget;
     bool updating = false;
+    // The action being stepped, and where it goes when taken out during its own step: it stays
+    // alive through its call-backs without a retain and release per step.
+    Action* stepping = nullptr;
+    RefPtr<Action> steppingTakenOut;
     bool orderHasHoles = false;
     bool anyElementHasHoles = false;
 
@@ -144,6 +148,9 @@ struct ActionManager::Impl {
         }
         if (action && action->getTarget()) {
             action->stop();
+        }
+        if (action && action.get() == stepping) {
+            steppingTakenOut = std::move(action);  // let go once its step returns
         }
         // `action` goes here, possibly with the node it held.
     }
@@ -412,16 +419,20 @@ void ActionManager::update(float dt) {
             if (!e->actions[ai]) {
                 continue;
             }
-            RefPtr<Action> action = e->actions[ai];  // alive through its own call-backs
+            Action* action = e->actions[ai].get();
+            d.stepping = action;
             action->step(dt);
-            if (e->actions[ai] != action) {
-                continue;  // removed from inside its step
+            d.stepping = nullptr;
+            if (d.steppingTakenOut) {
+                d.steppingTakenOut = nullptr;  // removed from inside its step
+                continue;
             }
             if (action->getTarget() == nullptr || action->isDone()) {
                 d.takeOut(*e, ai);
             }
         }
-        if (Impl::liveCount(*e) == 0) {
+        // Only a removal leaves a hole, so most elements skip counting.
+        if (e->actions.empty() || (e->hasHoles && Impl::liveCount(*e) == 0)) {
             d.orderHasHoles = true;
         }
     }
