@@ -81,7 +81,7 @@ private:
     double _idle = 0.0;  // a double: 1800 float steps of 1/60 s fall short of 30 s
     bool _fingerDown = false;
     eng::RefPtr<eng::EventListenerTouchOneByOne> _listener;
-    HintModes _mode;
+    [[maybe_unused]] HintModes _mode;  // one mode today (the drag); kept for the factory's callers
     bool _running = false;
     eng::WeakPtr<eng::Sprite> _hand;
     // Every hand still on screen: an earlier one goes on with its own demonstration.
