@@ -255,3 +255,28 @@ TEST_F(ActionManagerTest, AnActionStoppedAndRunAgainFromItsOwnStepKeepsRunning) 
     EXPECT_EQ(calls, 3);  // once a frame, from the frame after each new start
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
+
+TEST_F(ActionManagerTest, StoppingAndRestartingManyNodesOutsideAFrameKeepsOrderAndCounts) {
+    std::vector<RefPtr<Node>> nodes;
+    std::vector<int> steps;
+    for (int i = 0; i < 10; ++i) {
+        nodes.push_back(addNode());
+        nodes.back()->runAction(RepeatForever::create(CallFunc::create([&steps, i] { steps.push_back(i); })));
+    }
+    // Stop most of them between frames (past half, so the manager tidies up on the way), then start
+    // two again: they go last, in the order they were started, and each runs once a frame.
+    for (int i = 0; i < 8; ++i) {
+        nodes[i]->stopAllActions();
+    }
+    EXPECT_EQ(nodes[3]->getNumberOfRunningActions(), 0u);
+    nodes[5]->runAction(RepeatForever::create(CallFunc::create([&steps] { steps.push_back(5); })));
+    nodes[1]->runAction(RepeatForever::create(CallFunc::create([&steps] { steps.push_back(1); })));
+    EXPECT_EQ(nodes[5]->getNumberOfRunningActions(), 1u);
+    ticks(2);
+    EXPECT_EQ(steps, (std::vector<int>{8, 9, 5, 1, 8, 9, 5, 1}));
+    nodes[9]->stopAllActions();
+    steps.clear();
+    ticks(1);
+    EXPECT_EQ(steps, (std::vector<int>{8, 5, 1}));
+    EXPECT_TRUE(Director::getInstance()->getActionManager()->hasUnpausedActions());
+}

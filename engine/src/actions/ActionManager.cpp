@@ -105,6 +105,7 @@ struct ActionManager::Impl {
     Action* stepping = nullptr;
     RefPtr<Action> steppingTakenOut;
     bool orderHasHoles = false;
+    size_t droppedInOrder = 0;  // forgotten elements still in the order, until the next sweep
     bool anyElementHasHoles = false;
 
     Element* newElement() {
@@ -164,9 +165,14 @@ struct ActionManager::Impl {
         if (!e->actions.empty()) {
             return;
         }
+        // Erasing from the middle of the order one node at a time made tearing down many nodes
+        // quadratic: forget the element now, take it out of the order in a later sweep.
         byTarget.erase(e->target);
-        order.erase(std::find(order.begin(), order.end(), e));
-        freeElement(e);
+        e->target = nullptr;
+        orderHasHoles = true;
+        if (++droppedInOrder * 2 > order.size()) {
+            sweep();
+        }
     }
 
     void sweep() {
@@ -185,11 +191,14 @@ struct ActionManager::Impl {
                 if (!e->actions.empty()) {
                     return false;
                 }
-                byTarget.erase(e->target);
+                if (e->target) {
+                    byTarget.erase(e->target);
+                }
                 freeElement(e);
                 return true;
             });
             order.erase(keep, order.end());
+            droppedInOrder = 0;
         }
     }
 };
