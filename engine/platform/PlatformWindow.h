@@ -62,6 +62,11 @@ struct FrameLayout {
 // than 9:16 the view keeps the 9:16 width and grows taller (scale = frame width / that width).
 FrameLayout computeFrameLayout(int frameWidth, int frameHeight, float designWidth = 960.f,
                                float designHeight = 1280.f);
+// The same with the frame's unsafe margins in pixels: the height the design box must fit is the frame
+// height less twice the larger of the top and bottom margins (the box stays centred), so a frame
+// with bars shows the box a little smaller and more scenery beside it.
+FrameLayout computeFrameLayout(int frameWidth, int frameHeight, const Insets& safePixels,
+                               float designWidth = 960.f, float designHeight = 1280.f);
 
 // Maps a window position (pixels, y down, frame origin top-left) to screen points (y up, origin at the
 // bottom-left of the visible area).

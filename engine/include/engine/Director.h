@@ -7,8 +7,10 @@
 // height, visible width = ceil(frame width / scale), visible origin (0, 0), window size = visible size)
 // from 3:4 down to 9:16 (a 960 x 1280 design shows 960..720 by 1280 points; the platform draws wider
 // frames pillarboxed). A frame narrower than 9:16 keeps the 9:16 width (720 points) and shows more
-// height: scale = frame width / 720, visible height = ceil(frame height / scale). Screens centre the
-// design box in the view and fill the extra height with their own scenery.
+// height: scale = frame width / 720, visible height = ceil(frame height / scale). With top or bottom
+// safe margins the height to fit is the frame height less twice the larger of them, so the centred
+// design box stays in the safe area. Screens centre the design box in the view and fill the extra
+// height with their own scenery.
 #pragma once
 
 #include <memory>

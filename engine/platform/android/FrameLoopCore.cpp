@@ -137,7 +137,12 @@ void FrameLoopCore::handle(const FrameCommand& c) {
             break;
         case FrameCommand::Kind::SafeInsets:
             _surfaceInsets = c.insets;
-            applySafeInsets();
+            // The margins change the scale too, not only the safe area.
+            if (_layout.frameWidth > 0) {
+                relayout(_layout.frameWidth, _layout.frameHeight);
+            } else {
+                applySafeInsets();
+            }
             break;
         case FrameCommand::Kind::TrimMemory:
             trimMemory(c.level);
@@ -170,7 +175,7 @@ void FrameLoopCore::trimMemory(int level) {
 }
 
 void FrameLoopCore::relayout(int width, int height) {
-    _layout = computeFrameLayout(width, height);
+    _layout = computeFrameLayout(width, height, _surfaceInsets);
     Director* d = Director::getInstance();
     d->setFrameSize(Size(static_cast<float>(_layout.viewportWidth), static_cast<float>(_layout.frameHeight)));
     d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);

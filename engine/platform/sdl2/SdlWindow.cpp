@@ -8,14 +8,27 @@
 
 namespace eng {
 
+namespace {
+
+// A desktop has no cutout; --safe-insets pretends one, in points at the scale the frame would have
+// without margins (the margins themselves change the scale).
+Insets desktopInsetPixels(int frameWidth, int frameHeight) {
+    const float scale = computeFrameLayout(frameWidth, frameHeight).scale;
+    const Insets& pts = getLaunchOptions().safeInsets;
+    return {pts.left * scale, pts.top * scale, pts.right * scale, pts.bottom * scale};
+}
+
+}  // namespace
+
+FrameLayout desktopFrameLayout(int frameWidth, int frameHeight) {
+    return computeFrameLayout(frameWidth, frameHeight, desktopInsetPixels(frameWidth, frameHeight));
+}
+
 void applyFrameLayout(const FrameLayout& layout) {
     Director* d = Director::getInstance();
     d->setFrameSize(Size(static_cast<float>(layout.viewportWidth), static_cast<float>(layout.frameHeight)));
     d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
-    // A desktop has no cutout; --safe-insets pretends one, in points at the current scale.
-    const Insets& pts = getLaunchOptions().safeInsets;
-    d->setFrameSafeInsets({pts.left * layout.scale, pts.top * layout.scale, pts.right * layout.scale,
-                           pts.bottom * layout.scale});
+    d->setFrameSafeInsets(desktopInsetPixels(layout.frameWidth, layout.frameHeight));
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width, int height, Callbacks callbacks) {
@@ -70,7 +83,7 @@ void SdlWindow::relayout() {
     int pw = 0;
     int ph = 0;
     SDL_GetRendererOutputSize(_sdlRenderer, &pw, &ph);  // drawable pixels, more than window units on high DPI
-    _layout = computeFrameLayout(pw, ph);
+    _layout = desktopFrameLayout(pw, ph);
     applyFrameLayout(_layout);
 }
 
@@ -230,7 +243,7 @@ std::unique_ptr<HeadlessFrame> HeadlessFrame::create(int width, int height) {
         return nullptr;
     }
     f->_renderer = std::make_unique<Renderer>(f->_sdlRenderer);
-    f->_layout = computeFrameLayout(width, height);
+    f->_layout = desktopFrameLayout(width, height);
     applyFrameLayout(f->_layout);
     return f;
 }

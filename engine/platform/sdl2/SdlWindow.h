@@ -17,6 +17,8 @@ namespace eng {
 
 // Tells the director the frame (the picture area, bars left out) and the design resolution.
 void applyFrameLayout(const FrameLayout& layout);
+// The frame layout of a desktop frame, with the --safe-insets margins.
+FrameLayout desktopFrameLayout(int frameWidth, int frameHeight);
 
 class SdlWindow : public PlatformWindow {
 public:

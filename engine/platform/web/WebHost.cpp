@@ -126,15 +126,15 @@ void relayoutIfNeeded() {
         return;
     }
     emscripten_set_canvas_element_size(h.canvas.c_str(), width, height);
-    h.layout = computeFrameLayout(width, height);
+    float css[4] = {0, 0, 0, 0};
+    web_safe_insets(css);
+    const auto px = [ratio](float v) { return static_cast<float>(v * ratio); };
+    h.layout = computeFrameLayout(width, height, Insets{px(css[0]), px(css[1]), px(css[2]), px(css[3])});
     Director* d = Director::getInstance();
     d->setFrameSize(
         Size(static_cast<float>(h.layout.viewportWidth), static_cast<float>(h.layout.frameHeight)));
     d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
     // The margins in pixels of the picture (the bars beside a narrow picture are already safe).
-    float css[4] = {0, 0, 0, 0};
-    web_safe_insets(css);
-    const auto px = [ratio](float v) { return static_cast<float>(v * ratio); };
     const auto bar = static_cast<float>(h.layout.viewportX);
     d->setFrameSafeInsets(
         {std::max(0.f, px(css[0]) - bar), px(css[1]), std::max(0.f, px(css[2]) - bar), px(css[3])});

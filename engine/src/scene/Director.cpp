@@ -286,9 +286,12 @@ float Director::getContentScale() const {
     if (d.policy == ResolutionPolicy::FixedWidth) {
         return d.frameSize.width / d.designSize.width;
     }
-    // Fixed height down to 9:16; a narrower frame keeps the 9:16 width and shows more height.
-    return std::min(d.frameSize.height / d.designSize.height,
-                    d.frameSize.width / (d.designSize.height * kNarrowestAspect));
+    // Fixed height down to 9:16; a narrower frame keeps the 9:16 width and shows more height. The
+    // height to fit leaves the larger of the top and bottom margins on both sides, so the design box
+    // centred in the view stays clear of system bars and cutouts.
+    const float margin = std::max(d.safeInsets.top, d.safeInsets.bottom);
+    const float fitHeight = std::max(d.frameSize.height - 2.f * margin, d.frameSize.height / 2.f);
+    return std::min(fitHeight / d.designSize.height, d.frameSize.width / (d.designSize.height * kNarrowestAspect));
 }
 
 Size Director::getVisibleSize() const {
@@ -299,13 +302,11 @@ Size Director::getVisibleSize() const {
         double scale = double(d.frameSize.width) / d.designSize.width;
         return {d.designSize.width, ceilOf(d.frameSize.height / scale)};
     }
-    double byHeight = double(d.frameSize.height) / d.designSize.height;
-    double narrowest = double(d.designSize.height) * kNarrowestAspect;
-    if (d.frameSize.width / byHeight >= narrowest - 1e-4) {
-        return {ceilOf(d.frameSize.width / byHeight), d.designSize.height};
-    }
-    double scale = d.frameSize.width / narrowest;
-    return {static_cast<float>(narrowest), std::max(ceilOf(d.frameSize.height / scale), d.designSize.height)};
+    const double scale = getContentScale();
+    const double narrowest = double(d.designSize.height) * kNarrowestAspect;
+    const double width = d.frameSize.width / scale;
+    return {width >= narrowest - 1e-4 ? ceilOf(width) : static_cast<float>(narrowest),
+            std::max(ceilOf(d.frameSize.height / scale), d.designSize.height)};
 }
 
 Vec2 Director::getVisibleOrigin() const {
