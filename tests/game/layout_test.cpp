@@ -39,6 +39,9 @@ const Frame kFrames[] = {
     {"2560x1600", {2560, 1600}},
     {"600x800_small", {600, 800}, true},
     {"1080x2400_insets", {1080, 2400}, false, {0, 80, 0, 48}},
+    // Bars at 9:16 and 3:4: the safe area is shorter than the design box's 1280 points.
+    {"720x1280_insets", {720, 1280}, false, {0, 60, 0, 40}},
+    {"1536x2048_insets", {1536, 2048}, false, {0, 60, 0, 40}},
 };
 
 class LayoutTest : public TaskScreenTest,
