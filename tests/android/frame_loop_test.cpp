@@ -232,10 +232,18 @@ TEST_F(FrameLoopTest, SafeInsetsReachTheDirectorAsMarginsOfThePicture) {
     post(FrameCommand::Kind::Resume);
     ASSERT_TRUE(turn());
     Director* d = Director::getInstance();
-    EXPECT_NEAR(d->getSafeArea().size.height, 1280.f - 80.f, 1e-3);  // 1.5 pixels a point
-    post(FrameCommand::Kind::Surface, 1440, 2560);                  // a new surface, 2 pixels a point
+    // The cutout counts twice in the height the centred design box must fit (both bars as tall).
+    EXPECT_NEAR(d->getContentScale(), (1920.f - 240.f) / 1280.f, 1e-4);
+    EXPECT_NEAR(d->getSafeArea().size.height, d->getVisibleSize().height - 120.f / d->getContentScale(), 1e-3);
+    post(FrameCommand::Kind::Surface, 1440, 2560);  // a new surface
     ASSERT_TRUE(turn());
-    EXPECT_NEAR(d->getSafeArea().size.height, 1280.f - 60.f, 1e-3);
+    EXPECT_NEAR(d->getContentScale(), (2560.f - 240.f) / 1280.f, 1e-4);
+    EXPECT_NEAR(d->getSafeArea().size.height, d->getVisibleSize().height - 120.f / d->getContentScale(), 1e-3);
+    // Margins that arrive on a shown surface change its scale too.
+    insets.insets = {0, 0, 0, 0};
+    core.post(insets);
+    ASSERT_TRUE(turn());
+    EXPECT_NEAR(d->getContentScale(), 2.f, 1e-4);
 }
 
 // Memory the system asks back comes from the texture budget, most in the background, never below

@@ -181,19 +181,45 @@ TEST_F(Director_, AChangedViewIsAnnouncedOnceAtTheNextFrame) {
 }
 
 TEST_F(Director_, SafeAreaIsTheViewLessTheFramesUnsafeMargins) {
-    director->setFrameSize({1080, 1920});  // 1.5 pixels a point
-    EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 720, 1280));
+    director->setFrameSize({1080, 2400});  // 1.5 pixels a point, a 720 x 1600 view
+    EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 720, 1600));
     // A cutout at the top and a gesture bar at the bottom, in frame pixels (top-left origin).
     director->setFrameSafeInsets({15, 120, 30, 60});
-    EXPECT_EQ(director->getSafeArea(), Rect(10, 40, 720 - 10 - 20, 1280 - 40 - 80));
+    EXPECT_EQ(director->getSafeArea(), Rect(10, 40, 720 - 10 - 20, 1600 - 40 - 80));
     // Nonsense margins count as none; margins wider than the view leave an empty area, never a negative.
     director->setFrameSafeInsets({-5, std::nanf(""), 0, 0});
-    EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 720, 1280));
+    EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 720, 1600));
+    director->setFrameSize({1080, 1920});
     director->setFrameSafeInsets({900, 0, 900, 0});
     EXPECT_EQ(director->getSafeArea().size.width, 0.f);
     EXPECT_GE(director->getSafeArea().getMinX(), 0.f);
     director->reset();
     EXPECT_EQ(director->getSafeArea(), Rect(0, 0, 960, 1280));
+}
+
+// Bars on a 9:16 or 3:4 frame leave less than 1280 points: the design box, centred in the view,
+// shrinks into the safe height and the view shows more width instead.
+TEST_F(Director_, TheCentredDesignBoxFitsTheSafeHeightOfAFrameWithBars) {
+    struct Case {
+        Size frame;
+        Insets margins;
+    } cases[] = {{{1080, 1920}, {0, 120, 0, 60}}, {{720, 1280}, {0, 60, 0, 40}}, {{1536, 2048}, {0, 96, 0, 64}},
+                 {{1080, 2400}, {0, 120, 0, 72}}};
+    for (const Case& c : cases) {
+        director->setFrameSize(c.frame);
+        director->setFrameSafeInsets(c.margins);
+        const Size view = director->getVisibleSize();
+        const Rect safe = director->getSafeArea();
+        const float boxBottom = (view.height - 1280.f) / 2.f;
+        EXPECT_GE(view.width, 720.f) << c.frame.width << "x" << c.frame.height;
+        EXPECT_GE(boxBottom, safe.getMinY() - 0.01f) << c.frame.width << "x" << c.frame.height;
+        EXPECT_LE(boxBottom + 1280.f, safe.getMaxY() + 0.01f) << c.frame.width << "x" << c.frame.height;
+    }
+    // The tall phone has height to spare: its scale stays the width's.
+    EXPECT_FLOAT_EQ(director->getContentScale(), 1.5f);
+    director->setFrameSize({720, 1280});
+    director->setFrameSafeInsets({0, 60, 0, 40});
+    EXPECT_FLOAT_EQ(director->getContentScale(), (1280.f - 120.f) / 1280.f);
 }
 
 TEST_F(Director_, ReplacingWithoutTransitionSwitchesAtTheEndOfTheFrame) {
