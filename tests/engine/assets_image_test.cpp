@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,6 +34,32 @@ void putChunk(Bytes& png, const char* type, const Bytes& body) {
     fixtures::put32be(png, uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
 }
 
+// A PNG file of RGBA rows already filtered (`raw`), compressed at `level` and split into IDAT chunks of
+// `idatSize` bytes; `extra` chunks go between IHDR and the data.
+Bytes pngFile(const Bytes& raw, uint32_t w, uint32_t h, uint8_t bitDepth, uint8_t interlace, int level,
+              size_t idatSize, const std::vector<std::pair<const char*, Bytes>>& extra = {}) {
+    Bytes packed(compressBound(uLong(raw.size())));
+    uLongf packedSize = packed.size();
+    compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), level);
+    packed.resize(packedSize);
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    fixtures::put32be(ihdr, w);
+    fixtures::put32be(ihdr, h);
+    ihdr.insert(ihdr.end(), {bitDepth, 6, 0, 0, interlace});
+    putChunk(png, "IHDR", ihdr);
+    for (const auto& [type, body] : extra) {
+        putChunk(png, type, body);
+    }
+    for (size_t at = 0; at < packed.size(); at += idatSize) {
+        putChunk(
+            png, "IDAT",
+            Bytes(packed.begin() + long(at), packed.begin() + long(std::min(packed.size(), at + idatSize))));
+    }
+    putChunk(png, "IEND", {});
+    return png;
+}
+
 // An 8-bit RGBA PNG written by hand: row y carries filter filters[y % n], the compressed data is
 // split into IDAT chunks of `idatSize` bytes, and `extra` chunks go between IHDR and the data.
 Bytes filteredPng(const Bytes& px, uint32_t w, uint32_t h, const std::vector<uint8_t>& filters,
@@ -53,26 +80,7 @@ Bytes filteredPng(const Bytes& px, uint32_t w, uint32_t h, const std::vector<uin
             raw.push_back(uint8_t(x - (f < 5 ? predict[f] : 0)));
         }
     }
-    Bytes packed(compressBound(uLong(raw.size())));
-    uLongf packedSize = packed.size();
-    compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6);
-    packed.resize(packedSize);
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes ihdr;
-    fixtures::put32be(ihdr, w);
-    fixtures::put32be(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    putChunk(png, "IHDR", ihdr);
-    for (const auto& [type, body] : extra) {
-        putChunk(png, type, body);
-    }
-    for (size_t at = 0; at < packed.size(); at += idatSize) {
-        putChunk(
-            png, "IDAT",
-            Bytes(packed.begin() + long(at), packed.begin() + long(std::min(packed.size(), at + idatSize))));
-    }
-    putChunk(png, "IEND", {});
-    return png;
+    return pngFile(raw, w, h, 8, 0, 6, idatSize, extra);
 }
 
 }  // namespace
@@ -337,22 +345,11 @@ TEST(ImageCaps, ImageDataInflatingPastThePictureIsRefused) {
         constexpr uint32_t kSide = 256;
         const size_t raw = size_t(kSide) * (1 + kSide * 4 * (bitDepth / 8));
         Bytes zeros(raw + (32u << 20), 0);  // 32 MiB past the picture
-        Bytes packed(compressBound(uLong(zeros.size())));
-        uLongf packedSize = packed.size();
-        compress2(packed.data(), &packedSize, zeros.data(), uLong(zeros.size()), 9);
-        packed.resize(packedSize);
-        Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        Bytes ihdr;
-        fixtures::put32be(ihdr, kSide);
-        fixtures::put32be(ihdr, kSide);
-        ihdr.insert(ihdr.end(), {bitDepth, 6, 0, 0, interlace});
-        putChunk(png, "IHDR", ihdr);
+        std::vector<std::pair<const char*, Bytes>> extra;
         if (gamma) {
-            putChunk(png, "gAMA", {0, 0, 0xB1, 0x8F});
+            extra.push_back({"gAMA", {0, 0, 0xB1, 0x8F}});
         }
-        putChunk(png, "IDAT", packed);
-        putChunk(png, "IEND", {});
-        return png;
+        return pngFile(zeros, kSide, kSide, bitDepth, interlace, 9, SIZE_MAX, extra);
     };
     struct Case {
         const char* what;
