@@ -5,6 +5,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  # the layout check of every C++ file (.clang-format)
+  clang-format
   # libraries
   libsdl2-dev libsdl2-mixer-dev libpugixml-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libdeflate-dev
   # tests and benchmarks
