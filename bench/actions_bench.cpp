@@ -20,10 +20,9 @@ static void BM_TickTenThousandAnimatedNodes(benchmark::State& state) {
         auto node = Node::create();
         node->setPosition(static_cast<float>(i % 100) * 9.f, static_cast<float>(i / 100) * 12.f);
         scene->addChild(node);
-        node->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(20.f, 0.f)),
-                                                               RotateBy::create(0.3f, 90.f), FadeTo::create(0.4f, 60),
-                                                               MoveBy::create(0.5f, Vec2(-20.f, 0.f)),
-                                                               FadeTo::create(0.3f, 255))));
+        node->runAction(RepeatForever::create(Sequence::create(
+            MoveBy::create(0.5f, Vec2(20.f, 0.f)), RotateBy::create(0.3f, 90.f), FadeTo::create(0.4f, 60),
+            MoveBy::create(0.5f, Vec2(-20.f, 0.f)), FadeTo::create(0.3f, 255))));
     }
     director->tick(1.f / 60);  // first frame outside the measurement
     long allocationsBefore = bench::allocationCount();
@@ -33,10 +32,15 @@ static void BM_TickTenThousandAnimatedNodes(benchmark::State& state) {
         ++frames;
     }
     long allocations = bench::allocationCount() - allocationsBefore;
-    state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+    state.counters["allocs/frame"] =
+        frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.counters["nodes"] = count;
     director->reset();
 }
-BENCHMARK(BM_TickTenThousandAnimatedNodes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TickTenThousandAnimatedNodes)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -37,8 +37,8 @@
 #include <utility>
 #include <vector>
 
-#include "BenchmarkMain.h"
 #include "Autoplay.h"
+#include "BenchmarkMain.h"
 #include "PlatformWindow.h"
 #include "ProgramStart.h"
 #include "Renderer.h"
@@ -98,7 +98,7 @@ std::string runningScreen() {
 struct Frame {
     std::string screen;
     std::string next;  // the screen running after the tick, when it changed ("-" otherwise)
-    double tick = 0;  // seconds
+    double tick = 0;   // seconds
     double draw = 0;
 };
 

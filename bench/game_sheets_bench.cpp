@@ -102,8 +102,8 @@ void BM_LoadingSheetsDecodeVsInflate(benchmark::State& state) {
         for (const Sheet& s : sheets) {
             out.resize(s.inflated);  // one buffer for all: the floor pays no page faults
             size_t got = 0;
-            if (libdeflate_zlib_decompress(inflater, s.zlib.data(), s.zlib.size(), out.data(), out.size(), &got) !=
-                LIBDEFLATE_SUCCESS) {
+            if (libdeflate_zlib_decompress(inflater, s.zlib.data(), s.zlib.size(), out.data(), out.size(),
+                                           &got) != LIBDEFLATE_SUCCESS) {
                 state.SkipWithError(("cannot inflate " + s.name).c_str());
                 libdeflate_free_decompressor(inflater);
                 return;

@@ -45,13 +45,15 @@ bool DesktopAnalytics::open() {
     _fd = openPlainFile(_path, FileOpenMode::ReadAppend, reason);
     if (_fd < 0) {
         _failed = true;
-        log("analytics: %s: cannot append (%s); events go to the event log only", _path.c_str(), reason.c_str());
+        log("analytics: %s: cannot append (%s); events go to the event log only", _path.c_str(),
+            reason.c_str());
         return false;
     }
     // A run that stopped in the middle of a line (a full disk, a kill) left it without its end.
     struct stat st {};
     char last = '\n';
-    if (::fstat(_fd, &st) == 0 && st.st_size > 0 && ::pread(_fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
+    if (::fstat(_fd, &st) == 0 && st.st_size > 0 && ::pread(_fd, &last, 1, st.st_size - 1) == 1 &&
+        last != '\n') {
         log("analytics: %s: its last line is cut short; it is ended before the next one", _path.c_str());
         _cut = true;
     }

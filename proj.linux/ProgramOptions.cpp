@@ -134,7 +134,8 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
                 at = comma + 1;
             }
             if (!ok) {
-                error = "--safe-insets wants L,T,R,B in points, each 0 to 400 (e.g. 0,40,0,24), not '" + v + "'";
+                error =
+                    "--safe-insets wants L,T,R,B in points, each 0 to 400 (e.g. 0,40,0,24), not '" + v + "'";
                 return false;
             }
             out.launch.safeInsets = {m[0], m[1], m[2], m[3]};
@@ -204,8 +205,9 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
             ScreenshotRequest shot;
             if (colon == std::string::npos || !parseSeconds(v.substr(0, colon), shot.time) ||
                 colon + 1 >= v.size()) {
-                error = "--screenshot wants T:FILE with T in seconds from 0 to 86400 (e.g. 2.5:shot.png), not '" +
-                        v + "'";
+                error =
+                    "--screenshot wants T:FILE with T in seconds from 0 to 86400 (e.g. 2.5:shot.png), not '" +
+                    v + "'";
                 return false;
             }
             shot.file = v.substr(colon + 1);

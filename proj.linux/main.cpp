@@ -295,8 +295,8 @@ int main(int argc, char** argv) {
     TouchScriptPlayer script;
     if (!options.touchScript.empty()) {
         std::vector<ScriptedTouch> touches;
-        if (!readTouchScriptFile(options.touchScript, Director::getInstance()->getAnimationInterval(), touches,
-                                 error)) {
+        if (!readTouchScriptFile(options.touchScript, Director::getInstance()->getAnimationInterval(),
+                                 touches, error)) {
             return usageError("touch script " + options.touchScript + " " + error);
         }
         script = TouchScriptPlayer(std::move(touches));

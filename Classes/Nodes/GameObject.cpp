@@ -58,7 +58,7 @@ RefPtr<FiniteTimeAction> GameObject::moveToFunc(const Vec2& target, bool eased, 
     return MoveTo::create(*duration, target);
 }
 
-bool GameObject::moveToInitPosition(bool animated, Callback callback, bool alongCurve) {
+bool GameObject::moveToInitPosition(bool /*animated*/, Callback callback, bool /*alongCurve*/) {
     return unpick(std::move(callback), true);
 }
 
@@ -88,7 +88,7 @@ bool GameObject::unpick(Callback callback, bool eased) {
     return far;
 }
 
-void GameObject::moveToTargetPosition(bool animated, Callback callback) {
+void GameObject::moveToTargetPosition(bool /*animated*/, Callback callback) {
     stopRotation();
     float t = 0.f;
     RefPtr<FiniteTimeAction> move = moveToFunc(_targetPosition, false, &t);

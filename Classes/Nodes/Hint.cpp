@@ -13,7 +13,7 @@ using namespace eng;
 namespace {
 // The frame steps are floats; summed in a double they reach a whole second on its frame.
 constexpr double kSlack = 1e-6;
-}
+}  // namespace
 
 RefPtr<Hint> Hint::create(HintHost* host, HintModes mode) {
     RefPtr<Hint> hint(new Hint(host, mode));
@@ -49,7 +49,8 @@ void Hint::watchTouches() {
     _listener->onTouchMoved = [this](Touch*, Event*) { touched(true); };
     _listener->onTouchEnded = [this](Touch*, Event*) { touched(false); };
     _listener->onTouchCancelled = [this](Touch*, Event*) { touched(false); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, kTouchPriority);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_listener,
+                                                                                     kTouchPriority);
 }
 
 void Hint::touched(bool fingerDown) {

@@ -27,7 +27,7 @@ public:
     // Stores the three values and moves the listener to the fixed priority 10, after the menu's.
     void handleInit(int levelIndex, const std::string& levelName, PressedCallback callback);
     // Swallows a touch the menu did not claim, doing nothing with it.
-    void handleTouch(const eng::Vec2& point) override {}
+    void handleTouch(const eng::Vec2& /*point*/) override {}
     void onEnter() override { ResponsiveSprite::onEnter(); }
 
     // The picture shown while pressed: levelName + "-pressed.png".

@@ -22,7 +22,7 @@ public:
     // The row came to rest on (or was set to) this level; `animated` after a scroll animation.
     virtual void didScrollToIndex(int index, bool animated) = 0;
     // An animated scroll to the toy `index` has just begun (the tap or the snap that starts it).
-    virtual void willScrollToIndex(int index) {}
+    virtual void willScrollToIndex(int /*index*/) {}
 };
 
 class LevelButtonsMenu : public eng::Node {

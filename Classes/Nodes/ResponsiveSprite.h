@@ -18,7 +18,7 @@ public:
     // Subclass initialisation, run by the subclass factories; the base does nothing.
     virtual void handleInit() {}
     // The tap hook: `point` is in the sprite's own space (origin at its lower-left corner).
-    virtual void handleTouch(const eng::Vec2& point) {}
+    virtual void handleTouch(const eng::Vec2& /*point*/) {}
 
     // Makes and registers a new listener (any older one is dropped) with the stored enabled state.
     void onEnter() override;

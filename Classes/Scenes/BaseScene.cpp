@@ -31,11 +31,10 @@ bool BaseScene::init() {
     setTouchEnabled(true, true);
     createLayout();
     handleInit();
-    NotificationCenter::getInstance()->addObserver(this, Director::kViewResizedNotification,
-                                                   [this](Ref*) {
-                                                       const Size laidOutFor = getContentSize();
-                                                       layOutForView(laidOutFor);
-                                                   });
+    NotificationCenter::getInstance()->addObserver(this, Director::kViewResizedNotification, [this](Ref*) {
+        const Size laidOutFor = getContentSize();
+        layOutForView(laidOutFor);
+    });
     return true;
 }
 
@@ -94,8 +93,8 @@ void BaseScene::playGrabSound() {
 }
 
 void BaseScene::playMissSound(bool far) {
-    AudioEngine::getInstance()->playEffect(far ? "sounds/very_wrong.ogg" : "sounds/wrong.ogg", false, 1.f, 0.f,
-                                           0.5f);
+    AudioEngine::getInstance()->playEffect(far ? "sounds/very_wrong.ogg" : "sounds/wrong.ogg", false, 1.f,
+                                           0.f, 0.5f);
 }
 
 void BaseScene::playEffect(const std::string& fileName) {

@@ -26,10 +26,10 @@ public:
     bool init() override;
 
     // Claims the touch (true) by default.
-    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override { return true; }
-    void onTouchMoved(eng::Touch* touch, eng::Event* event) override {}
-    void onTouchEnded(eng::Touch* touch, eng::Event* event) override {}
-    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override {}
+    bool onTouchBegan(eng::Touch* /*touch*/, eng::Event* /*event*/) override { return true; }
+    void onTouchMoved(eng::Touch* /*touch*/, eng::Event* /*event*/) override {}
+    void onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) override {}
+    void onTouchCancelled(eng::Touch* /*touch*/, eng::Event* /*event*/) override {}
     // The subclass's initialisation hook, called last by init(); its result is ignored.
     virtual bool handleInit() { return true; }
 

@@ -271,7 +271,8 @@ void GameDScene::createItem(ItemType type, int slot, int n, float t) {
         drop = slot == 1 ? 0.f : 130.f;
     }
     const Rect hung = boxInLayer(choice.get());
-    const float top = std::min(ScreenLayout::safeArea().getMaxY(), ScreenLayout::boxHeight(1.f)) - kChoicesBelowTop;
+    const float top =
+        std::min(ScreenLayout::safeArea().getMaxY(), ScreenLayout::boxHeight(1.f)) - kChoicesBelowTop;
     arm->runAction(EaseSineInOut::create(MoveBy::create(t, Vec2(0.f, top - drop - hung.getMaxY()))));
     _items.push_back(choice);
     _itemArms.push_back(arm);
@@ -550,7 +551,8 @@ void GameDScene::endTask() {
     Utils::setAnchor(_boxFront.get(), Vec2(0.5f, 0.5f));
     // Where the present is on screen: the belt takes it from there on every shape.
     const Node* holder = _boxFront->getParent();
-    const Vec2 onScreen = holder ? holder->convertToWorldSpace(_boxFront->getPosition()) : _boxFront->getPosition();
+    const Vec2 onScreen =
+        holder ? holder->convertToWorldSpace(_boxFront->getPosition()) : _boxFront->getPosition();
     _boxFront->removeFromParentAndCleanup(true);
     float d = Conveyor::kLapDuration;
     if (_conveyor) {
@@ -603,16 +605,17 @@ void GameDScene::showSantaWithGift() {
     _santa = santa.get();
     addChild(santa, 4);
     Sprite* s = santa.get();
-    santa->runAction(Sequence::create(
-        EaseSineIn::create(MoveTo::create(1.f, t)), DelayTime::create(2.f), call([this] { loadEndScene(); }),
-        call([s] {
-            // The hat tips as he sinks and leaves the screen on his head, never left behind him.
-            if (Node* hat = s->getChildByTag(1)) {
-                hat->runAction(EaseSineOut::create(RotateBy::create(0.6f, 25.f)));
-            }
-            playEffect("sounds/organic_whoosh.ogg");
-        }),
-        EaseSineOut::create(MoveTo::create(0.6f, Vec2(t.x, -z.height)))));
+    santa->runAction(Sequence::create(EaseSineIn::create(MoveTo::create(1.f, t)), DelayTime::create(2.f),
+                                      call([this] { loadEndScene(); }), call([s] {
+                                          // The hat tips as he sinks and leaves the screen on his head, never
+                                          // left behind him.
+                                          if (Node* hat = s->getChildByTag(1)) {
+                                              hat->runAction(
+                                                  EaseSineOut::create(RotateBy::create(0.6f, 25.f)));
+                                          }
+                                          playEffect("sounds/organic_whoosh.ogg");
+                                      }),
+                                      EaseSineOut::create(MoveTo::create(0.6f, Vec2(t.x, -z.height)))));
     if (hatSprite) {
         const float lift = 0.7f * hatSprite->getContentSize().height;
         hatSprite->runAction(Sequence::create(

@@ -369,7 +369,7 @@ Rect Home::ornamentArea(const Sprite* ornament) {
     return Rect(box.getMinX() - ball.width / 2, box.getMinY() - ball.height / 2, ball.width, ball.height);
 }
 
-bool Home::onTouchBegan(Touch* touch, Event* event) {
+bool Home::onTouchBegan(Touch* touch, Event* /*event*/) {
     if (_playLock || !_topPartShown) {
         return true;
     }

@@ -234,7 +234,8 @@ Vec2 Selector::signRestingPosition() const {
     // phones), the board hangs lower, clear of it: it may cover the rope's knot but not the button.
     if (_backButton) {
         const Rect back = _backButton->getBoundingBox();
-        const Vec2 lo = _background->convertToNodeSpace(_backButton->getParent()->convertToWorldSpace(back.origin));
+        const Vec2 lo =
+            _background->convertToNodeSpace(_backButton->getParent()->convertToWorldSpace(back.origin));
         const float bodyLeft = resting.x - board.width / 2 + kBoardBodyLeft * board.width;
         const float bodyTop = resting.y + board.height / 2 - kBoardBodyTop * board.height;
         const float backRight = lo.x + back.size.width;
@@ -289,12 +290,13 @@ void Selector::preloadToy(int index) {
     for (const char* part : {"0.plist", "1.plist"}) {
         // The selector may be gone, or on another toy, when the picture arrives.
         WeakPtr<Selector> self(this);
-        SpriteFrameCache::getInstance()->preloadTextureOfFile(level + part, [self, index](Texture2D* texture) {
-            Selector* selector = self.get();
-            if (selector && selector->_preloadedLevel == index) {
-                selector->_toyTextures.emplace_back(texture);
-            }
-        });
+        SpriteFrameCache::getInstance()->preloadTextureOfFile(
+            level + part, [self, index](Texture2D* texture) {
+                Selector* selector = self.get();
+                if (selector && selector->_preloadedLevel == index) {
+                    selector->_toyTextures.emplace_back(texture);
+                }
+            });
     }
 }
 
@@ -356,13 +358,15 @@ void Selector::levelPressed(int index) {
 
 void Selector::showConveyor() {
     if (_conveyor) {
-        _conveyor->runAction(Sequence::create(sineMoveBy(1.f, Vec2(0.f, _conveyor->getContentSize().height + ScreenLayout::beyondDesignBox())),
-                                              call([this] { showSanta(); })));
+        _conveyor->runAction(Sequence::create(
+            sineMoveBy(1.f, Vec2(0.f, _conveyor->getContentSize().height + ScreenLayout::beyondDesignBox())),
+            call([this] { showSanta(); })));
     } else {
         runAction(Sequence::create(DelayTime::create(1.f), call([this] { showSanta(); })));
     }
     // Up from below the view to its place in the design box.
-    _handle->runAction(sineMoveBy(1.f, Vec2(0.f, _handle->getContentSize().height + ScreenLayout::beyondDesignBox())));
+    _handle->runAction(
+        sineMoveBy(1.f, Vec2(0.f, _handle->getContentSize().height + ScreenLayout::beyondDesignBox())));
 }
 
 void Selector::showSanta() {

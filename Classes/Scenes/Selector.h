@@ -133,5 +133,6 @@ private:
     int _signIndex = 0;
     int _chosenLevel = 0;
     int _preloadedLevel = -1;
-    std::vector<eng::RefPtr<eng::Texture2D>> _toyTextures;  // the preloaded toy's, held until task 1 takes them
+    std::vector<eng::RefPtr<eng::Texture2D>>
+        _toyTextures;  // the preloaded toy's, held until task 1 takes them
 };

@@ -64,7 +64,8 @@ void ImageDownloadHelper::downloadImage(const char* url, const char* fileName) {
     // decode, and the loading screen must not stand still meanwhile. The worker fills `picture`
     // before the answer is handed to the main thread.
     auto picture = std::make_shared<Decoded>();
-    request->setWorkerStep([picture, name = std::string(url)](HttpResult& result) { decode(result, name, *picture); });
+    request->setWorkerStep(
+        [picture, name = std::string(url)](HttpResult& result) { decode(result, name, *picture); });
     request->setResponseCallback(
         [picture](HttpClient*, HttpResponse* response) { onResponse(response, std::move(*picture)); });
     _pending = request;

@@ -33,7 +33,8 @@ public:
     virtual void unloadEffect(const std::string& path) = 0;
     // Plays an effect as voice `id` (given by the player, never 0): looping or once, at `pitch`
     // (1 = as recorded; other values may be resampled), `pan` (-1 left .. 1 right), `gain` (0 .. 1).
-    virtual bool playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan, float gain) = 0;
+    virtual bool playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan,
+                            float gain) = 0;
     // Stops voice `id` if it still plays (a finished or unknown id is ignored).
     virtual void stopEffect(uint32_t id) = 0;
     virtual void stopAllEffects() = 0;

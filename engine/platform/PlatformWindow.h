@@ -29,13 +29,13 @@ struct LaunchOptions {
     bool smallScreen = false;
     bool seeded = false;
     uint32_t seed = 0;
-    std::string dataDir;      // writable folder (settings, analytics log)
-    std::string resourceDir;  // root the assets are looked up under
-    std::string messageHost;  // web host in front of the message picture's path
+    std::string dataDir;          // writable folder (settings, analytics log)
+    std::string resourceDir;      // root the assets are looked up under
+    std::string messageHost;      // web host in front of the message picture's path
     bool allowPlainHttp = false;  // only when the message host given is plain http:// (tests on loopback)
-    std::string level;        // start task 1 of this toy at once when not empty
-    int task = 1;             // ... or its task 2 or 4 (development and reviews)
-    Insets safeInsets;        // unsafe margins to pretend, in points (a desktop has none)
+    std::string level;            // start task 1 of this toy at once when not empty
+    int task = 1;                 // ... or its task 2 or 4 (development and reviews)
+    Insets safeInsets;            // unsafe margins to pretend, in points (a desktop has none)
 };
 
 // The options of this run (defaults until the program has parsed its command line).
@@ -49,7 +49,7 @@ std::unique_ptr<ApplicationDelegate> createApplicationDelegate();
 // Where a frame is drawn: the whole frame in pixels, and the viewport inside it that shows the
 // visible area (narrower than the frame when the window is wider than the picture, with bars beside).
 struct FrameLayout {
-    int frameWidth = 0;     // drawable pixels
+    int frameWidth = 0;  // drawable pixels
     int frameHeight = 0;
     int viewportX = 0;      // left edge of the picture in the frame, pixels
     int viewportWidth = 0;  // width of the picture, pixels (height is the frame's)

@@ -208,8 +208,10 @@ std::optional<Vec2> Player::pointAround(const Vec2& from, const Vec2& towards, f
 void Player::expectInView(const Node* node, const std::string& what) const {
     const Rect box = screenBox(node);
     const Rect safe = Director::getInstance()->getSafeArea();
-    const float w = std::max(0.f, std::min(box.getMaxX(), safe.getMaxX()) - std::max(box.getMinX(), safe.getMinX()));
-    const float h = std::max(0.f, std::min(box.getMaxY(), safe.getMaxY()) - std::max(box.getMinY(), safe.getMinY()));
+    const float w =
+        std::max(0.f, std::min(box.getMaxX(), safe.getMaxX()) - std::max(box.getMinX(), safe.getMinX()));
+    const float h =
+        std::max(0.f, std::min(box.getMaxY(), safe.getMaxY()) - std::max(box.getMinY(), safe.getMinY()));
     const float share = box.size.width * box.size.height > 0 ? w * h / (box.size.width * box.size.height) : 0;
     if (share < 0.999f) {
         fail(what + format(": only %.0f %% of it is inside the safe area of the screen", share * 100));

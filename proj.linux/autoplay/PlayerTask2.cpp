@@ -59,8 +59,8 @@ void Player::playTask2(GameBScene* b) {
         }
         expectInView(part, what);
         if (fresh && made == 0) {
-            watchHint([b] { return running<GameBScene>() == b ? b->getHint() : nullptr; }, "task 2", "t2-hint",
-                      GameBScene::kHintInterval + 2.0);
+            watchHint([b] { return running<GameBScene>() == b ? b->getHint() : nullptr; }, "task 2",
+                      "t2-hint", GameBScene::kHintInterval + 2.0);
             part = b->getCurrentPart();
             arm = b->getArm();
         }

@@ -76,8 +76,8 @@ void Player::playTask4(GameDScene* d) {
         }
         shot(std::string("t4-") + kNames[turn] + "-choices");
         if (fresh && turns == 0) {
-            watchHint([d] { return running<GameDScene>() == d ? d->getHint() : nullptr; }, "task 4", "t4-hint",
-                      GameDScene::kHintInterval + 2.0);
+            watchHint([d] { return running<GameDScene>() == d ? d->getHint() : nullptr; }, "task 4",
+                      "t4-hint", GameDScene::kHintInterval + 2.0);
         }
         wait(0.5 + 0.2 * turn);
         if (d->getItems().size() != 3 || d->isInputLocked()) {

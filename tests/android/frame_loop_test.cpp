@@ -234,11 +234,13 @@ TEST_F(FrameLoopTest, SafeInsetsReachTheDirectorAsMarginsOfThePicture) {
     Director* d = Director::getInstance();
     // The cutout counts twice in the height the centred design box must fit (both bars as tall).
     EXPECT_NEAR(d->getContentScale(), (1920.f - 240.f) / 1280.f, 1e-4);
-    EXPECT_NEAR(d->getSafeArea().size.height, d->getVisibleSize().height - 120.f / d->getContentScale(), 1e-3);
+    EXPECT_NEAR(d->getSafeArea().size.height, d->getVisibleSize().height - 120.f / d->getContentScale(),
+                1e-3);
     post(FrameCommand::Kind::Surface, 1440, 2560);  // a new surface
     ASSERT_TRUE(turn());
     EXPECT_NEAR(d->getContentScale(), (2560.f - 240.f) / 1280.f, 1e-4);
-    EXPECT_NEAR(d->getSafeArea().size.height, d->getVisibleSize().height - 120.f / d->getContentScale(), 1e-3);
+    EXPECT_NEAR(d->getSafeArea().size.height, d->getVisibleSize().height - 120.f / d->getContentScale(),
+                1e-3);
     // Margins that arrive on a shown surface change its scale too.
     insets.insets = {0, 0, 0, 0};
     core.post(insets);
@@ -395,7 +397,8 @@ TEST_F(EglKeeperTest, OtherFailuresKeepTheContextAndADriverThatKeepsLosingItIsNo
         ASSERT_TRUE(k.attach(&window));
         egl.makeCurrentErrors = c.makeCurrent;
         egl.swapErrors = c.swap;
-        const bool usable = c.swap.empty() ? (k.detach(), k.attach(&otherWindow)) : k.drawAndPresent(FrameLayout());
+        const bool usable =
+            c.swap.empty() ? (k.detach(), k.attach(&otherWindow)) : k.drawAndPresent(FrameLayout());
         EXPECT_EQ(usable, c.drawn);
         EXPECT_EQ(k.hasSurface(), c.drawn);
         EXPECT_EQ(r.lost, c.lost);

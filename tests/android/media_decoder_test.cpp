@@ -28,13 +28,13 @@ struct Format {
 struct Script {
     bool opens = true;
     std::vector<Format> tracks;
-    int inputs = 3;                 // samples of compressed data in the file
-    size_t outputPerInput = 100;    // 16-bit values the codec gives for each
+    int inputs = 3;               // samples of compressed data in the file
+    size_t outputPerInput = 100;  // 16-bit values the codec gives for each
     bool hasDecoder = true;
-    bool formatChange = false;      // the codec first says it gives this instead:
+    bool formatChange = false;  // the codec first says it gives this instead:
     Format given;
-    bool stuck = false;             // takes nothing and gives nothing
-    bool badOffsets = false;        // gives buffers whose offset lies past their end
+    bool stuck = false;       // takes nothing and gives nothing
+    bool badOffsets = false;  // gives buffers whose offset lies past their end
 };
 
 Script g_script;
@@ -136,7 +136,8 @@ media_status_t AMediaCodec_delete(AMediaCodec* c) {
     delete c;
     return AMEDIA_OK;
 }
-media_status_t AMediaCodec_configure(AMediaCodec*, const AMediaFormat*, ANativeWindow*, AMediaCrypto*, uint32_t) {
+media_status_t AMediaCodec_configure(AMediaCodec*, const AMediaFormat*, ANativeWindow*, AMediaCrypto*,
+                                     uint32_t) {
     return AMEDIA_OK;
 }
 media_status_t AMediaCodec_start(AMediaCodec*) {
@@ -152,7 +153,8 @@ uint8_t* AMediaCodec_getInputBuffer(AMediaCodec* c, size_t, size_t* size) {
     *size = c->in.size();
     return c->in.data();
 }
-media_status_t AMediaCodec_queueInputBuffer(AMediaCodec* c, size_t, off_t, size_t size, uint64_t, uint32_t flags) {
+media_status_t AMediaCodec_queueInputBuffer(AMediaCodec* c, size_t, off_t, size_t size, uint64_t,
+                                            uint32_t flags) {
     c->outputs.emplace_back(size > 0 ? g_script.outputPerInput : 0, flags);
     return AMEDIA_OK;
 }

@@ -112,7 +112,8 @@ const SLAndroidSimpleBufferQueueItf_ kQueueTable = {
         return SL_RESULT_SUCCESS;
     },
     [](SLAndroidSimpleBufferQueueItf) -> SLresult { return SL_RESULT_SUCCESS; },
-    [](SLAndroidSimpleBufferQueueItf self, slAndroidSimpleBufferQueueCallback callback, void* context) -> SLresult {
+    [](SLAndroidSimpleBufferQueueItf self, slAndroidSimpleBufferQueueCallback callback,
+       void* context) -> SLresult {
         Player* p = ownerOf<SLAndroidSimpleBufferQueueItf_>(self);
         p->queueCallback = callback;
         p->queueContext = context;
@@ -161,8 +162,7 @@ const SLEngineItf_ kEngineTable = {
     [](SLEngineItf, SLObjectItf* out, SLDataSource* source, SLDataSink*, SLuint32, const SLInterfaceID*,
        const SLboolean*) -> SLresult {
         Player* p = newPlayer();
-        p->bufferQueue =
-            *static_cast<SLuint32*>(source->pLocator) == SL_DATALOCATOR_ANDROIDSIMPLEBUFFERQUEUE;
+        p->bufferQueue = *static_cast<SLuint32*>(source->pLocator) == SL_DATALOCATOR_ANDROIDSIMPLEBUFFERQUEUE;
         if (!p->bufferQueue) {
             std::lock_guard<std::mutex> lock(g_driver->lock);
             g_driver->songMadeOn.push_back(std::this_thread::get_id());

@@ -7,8 +7,8 @@
 
 #include "Autoplay.h"
 #include "FrameClock.h"
-#include "TouchWriter.h"
 #include "PlatformWindow.h"
+#include "TouchWriter.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -92,7 +92,8 @@ TEST_F(AutoplayEnds, TheTouchWriterKeepsTheScriptOnlyWhenAsked) {
         clock.tick();
     }
     EXPECT_TRUE(plain.scriptLines().empty());
-    EXPECT_EQ(keeping.scriptLines(), "0.0000 down 10.00 10.00\n0.0083 down 10.00 10.00\n0.0250 down 10.00 10.00\n");
+    EXPECT_EQ(keeping.scriptLines(),
+              "0.0000 down 10.00 10.00\n0.0083 down 10.00 10.00\n0.0250 down 10.00 10.00\n");
 }
 
 }  // namespace

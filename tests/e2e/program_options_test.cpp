@@ -13,12 +13,12 @@ namespace {
 TEST(ProgramOptions, EveryOptionLands) {
     ProgramOptions o;
     std::string error;
-    ASSERT_TRUE(parseProgramOptions({"--headless",   "--size",     "720x1280",       "--small-screen",
-                                     "--seed",       "4294967295", "--data-dir",     "/tmp/d",
-                                     "--resources",  "/tmp/r",     "--message-host", "https://example.test",
-                                     "--level",      "dino",       "--touch-script", "t.txt",
-                                     "--event-log",  "e.jsonl",    "--screenshot",   "6:b.png",
-                                     "--screenshot", "2.5:a.png",  "--quit-at",      "7",
+    ASSERT_TRUE(parseProgramOptions({"--headless",    "--size",      "720x1280",       "--small-screen",
+                                     "--seed",        "4294967295",  "--data-dir",     "/tmp/d",
+                                     "--resources",   "/tmp/r",      "--message-host", "https://example.test",
+                                     "--level",       "dino",        "--touch-script", "t.txt",
+                                     "--event-log",   "e.jsonl",     "--screenshot",   "6:b.png",
+                                     "--screenshot",  "2.5:a.png",   "--quit-at",      "7",
                                      "--safe-insets", "10,40.5,0,24"},
                                     o, error))
         << error;

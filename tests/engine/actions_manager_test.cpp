@@ -50,7 +50,8 @@ TEST_F(ActionManagerTest, CallbackRemovingItsOwnNodeIsSafe) {
         weak = node.get();
         Node* raw = node.get();
         node->runAction(MoveBy::create(1.f, Vec2(0.f, 10.f)));  // a sibling action stopped by the cleanup
-        node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([raw] { raw->removeFromParent(); }),
+        node->runAction(Sequence::create(DelayTime::create(0.1f),
+                                         CallFunc::create([raw] { raw->removeFromParent(); }),
                                          CallFunc::create([&after] { ++after; })));
     }
     ticks(6);
@@ -75,8 +76,8 @@ TEST_F(ActionManagerTest, RemoveSelfWithAndWithoutCleanup) {
 
     // Without cleanup: the rest waits, paused off the stage, and goes on once the node is back.
     auto kept = addNode();
-    kept->runAction(
-        Sequence::create(RemoveSelf::create(false), DelayTime::create(0.1f), CallFunc::create([&] { ++ran; })));
+    kept->runAction(Sequence::create(RemoveSelf::create(false), DelayTime::create(0.1f),
+                                     CallFunc::create([&] { ++ran; })));
     ticks(10);
     EXPECT_EQ(kept->getParent(), nullptr);
     EXPECT_EQ(ran, 0);

@@ -56,8 +56,8 @@ TEST_F(ActionTiming, CallbackAfterAMoveFiresOnTheFrameTheMoveEnds) {
 
 TEST_F(ActionTiming, ZeroLengthActionsCompleteInTheStepThatReachesThem) {
     std::vector<int> a, b, c;
-    node->runAction(Sequence::create({DelayTime::create(0.1f), mark(a), Place::create(Vec2(5.f, 5.f)), mark(b),
-                                      DelayTime::create(0.1f), mark(c)}));
+    node->runAction(Sequence::create({DelayTime::create(0.1f), mark(a), Place::create(Vec2(5.f, 5.f)),
+                                      mark(b), DelayTime::create(0.1f), mark(c)}));
     ticks(5);
     EXPECT_TRUE(a.empty());
     tick();
@@ -79,7 +79,8 @@ TEST_F(ActionTiming, LeadingCallbacksRunOnTheFirstStep) {
 }
 
 TEST_F(ActionTiming, LeftoverTimeCarriesIntoTheNextActionAtUnevenSteps) {
-    node->runAction(Sequence::create(MoveBy::create(0.3f, Vec2(300.f, 0.f)), MoveBy::create(0.3f, Vec2(300.f, 0.f))));
+    node->runAction(
+        Sequence::create(MoveBy::create(0.3f, Vec2(300.f, 0.f)), MoveBy::create(0.3f, Vec2(300.f, 0.f))));
     struct Step {
         float dt;
         float x;
@@ -134,7 +135,8 @@ TEST_F(ActionTiming, RepeatRunsItsRoundsBackToBack) {
             tick(dt);
             total += dt;
             // Each round's call-back has run once its 0.1 s are reached, not later.
-            EXPECT_EQ(calls, std::min(3, static_cast<int>(total / 0.1f + 1e-4f))) << c.name << " at " << total;
+            EXPECT_EQ(calls, std::min(3, static_cast<int>(total / 0.1f + 1e-4f)))
+                << c.name << " at " << total;
         }
         EXPECT_EQ(calls, 3) << c.name;
         EXPECT_NEAR(node->getPositionX(), 30.f, 1e-3f) << c.name;
@@ -146,7 +148,8 @@ TEST_F(ActionTiming, RepeatForeverKeepsItsPhase) {
     // With steps of 0.1 s a 0.25 s round must still fire at 0.3, 0.5, 0.8, 1.0 s (4 times in 1 s);
     // dropping the leftover would give 0.3, 0.6, 0.9 (3 times).
     int calls = 0;
-    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; }))));
+    node->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++calls; }))));
     ticks(10, 0.1f);
     EXPECT_EQ(calls, 4);
     ticks(10, 0.1f);
@@ -195,7 +198,7 @@ TEST_F(ActionTiming, RotateToTakesTheShortWay) {
         float from, to, halfway;
     };
     const Case kCases[] = {
-        {350.f, 10.f, 360.f}, {10.f, 350.f, 0.f}, {0.f, 270.f, -45.f},
+        {350.f, 10.f, 360.f},    {10.f, 350.f, 0.f},   {0.f, 270.f, -45.f},
         {-170.f, 170.f, -180.f}, {750.f, 60.f, 765.f}, {0.f, -2.f, -1.f},
     };
     for (const auto& c : kCases) {
@@ -217,10 +220,10 @@ TEST_F(ActionTiming, FadesTruncateToWholeOpacities) {
         uint8_t expected;
     };
     const Case kCases[] = {
-        {255, 0, 0.5f, 15, 127},  // 127.5
-        {0, 255, 1.f, 1, 4},      // 4.25
-        {100, 200, 0.3f, 6, 133}, // 133.3
-        {200, 100, 0.3f, 6, 166}, // 166.7, not rounded up
+        {255, 0, 0.5f, 15, 127},   // 127.5
+        {0, 255, 1.f, 1, 4},       // 4.25
+        {100, 200, 0.3f, 6, 133},  // 133.3
+        {200, 100, 0.3f, 6, 166},  // 166.7, not rounded up
         {0, 83, 0.1f, 6, 83},
     };
     for (const auto& c : kCases) {
@@ -268,7 +271,8 @@ TEST_F(ActionTiming, ReversedSequenceUndoesIt) {
     EXPECT_NEAR(node->getRotation(), 0.f, 1e-3f);
     EXPECT_FLOAT_EQ(node->getScale(), 1.f);
     // Something "to" inside makes the whole thing irreversible.
-    EXPECT_FALSE(Sequence::create(MoveBy::create(1.f, Vec2(1.f, 0.f)), MoveTo::create(1.f, Vec2::ZERO))->reverse());
+    EXPECT_FALSE(
+        Sequence::create(MoveBy::create(1.f, Vec2(1.f, 0.f)), MoveTo::create(1.f, Vec2::ZERO))->reverse());
 }
 
 TEST_F(ActionTiming, JumpHopsAndLands) {

@@ -94,7 +94,8 @@ TEST_F(AnimateTest, PauseThenTwoFramesForeverShowsTheOwnFrameDuringThePause) {
     }
     animation->setRestoreOriginalFrame(true);
     ASSERT_EQ(animation->getFrames().size(), 2u);
-    sprite->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), Animate::create(animation))));
+    sprite->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.1f), Animate::create(animation))));
     // The pause ends at step 6, where the first frame shows; 3 steps each; the own frame is back at
     // step 12, when the next pause begins.
     EXPECT_EQ(run(24), "333330001113333330001113");
@@ -119,7 +120,8 @@ TEST_F(AnimateTest, StoppingEarlyStillRestoresAndNonSpritesAreLeftAlone) {
 }
 
 TEST_F(AnimateTest, ReverseAndClonePlayTheSameFrames) {
-    RefPtr<Animation> animation = Animation::createWithSpriteFrames({frames[0], frames[1], frames[2]}, 1.f / 30);
+    RefPtr<Animation> animation =
+        Animation::createWithSpriteFrames({frames[0], frames[1], frames[2]}, 1.f / 30);
     RefPtr<Animate> forward = Animate::create(animation);
     sprite->runAction(forward->reverse());
     EXPECT_EQ(run(6), "211000");

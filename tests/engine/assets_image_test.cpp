@@ -18,9 +18,13 @@ namespace {
 
 const std::string kPngDir = std::string(GAME_FIXTURES_DIR) + "/assets/png/";
 
-Bytes readFixture(const std::string& name) { return FileUtils::readWholeFile(kPngDir + name); }
+Bytes readFixture(const std::string& name) {
+    return FileUtils::readWholeFile(kPngDir + name);
+}
 
-Bytes rgbaOf(const Image& image) { return image.getData(); }
+Bytes rgbaOf(const Image& image) {
+    return image.getData();
+}
 
 struct PremultipliedSwitchGuard {
     ~PremultipliedSwitchGuard() { Image::setPVRImagesHavePremultipliedAlpha(false); }
@@ -86,17 +90,23 @@ Bytes filteredPng(const Bytes& px, uint32_t w, uint32_t h, const std::vector<uin
 }  // namespace
 
 TEST(ImagePng, EveryColourTypeExpandsToStraightRGBA) {
-    const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255, 200, 100, 50, 64, 255, 255, 255, 255};
-    const Bytes rgb = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255, 200, 100, 50, 255, 255, 255, 255, 255};
-    const Bytes gray = {0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 255, 255, 255, 255, 255, 34, 34, 34, 255, 200, 200, 200, 255};
-    const Bytes graya = {0, 0, 0, 255, 85, 85, 85, 128, 170, 170, 170, 0, 255, 255, 255, 255, 34, 34, 34, 64, 200, 200, 200, 255};
-    const Bytes gray1 = {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255};
+    const Bytes rgba = {255, 0,  0,  255, 0,   255, 0,  128, 0,   0,   255, 0,
+                        10,  20, 30, 255, 200, 100, 50, 64,  255, 255, 255, 255};
+    const Bytes rgb = {255, 0,  0,  255, 0,   255, 0,  255, 0,   0,   255, 255,
+                       10,  20, 30, 255, 200, 100, 50, 255, 255, 255, 255, 255};
+    const Bytes gray = {0,   0,   0,   255, 85, 85, 85, 255, 170, 170, 170, 255,
+                        255, 255, 255, 255, 34, 34, 34, 255, 200, 200, 200, 255};
+    const Bytes graya = {0,   0,   0,   255, 85, 85, 85, 128, 170, 170, 170, 0,
+                         255, 255, 255, 255, 34, 34, 34, 64,  200, 200, 200, 255};
+    const Bytes gray1 = {255, 255, 255, 255, 0,   0,   0,   255, 255, 255, 255, 255,
+                         0,   0,   0,   255, 255, 255, 255, 255, 0,   0,   0,   255};
     struct Case {
         const char* file;
         const Bytes& expected;
     };
-    const Case cases[] = {{"rgba.png", rgba}, {"rgb.png", rgb},       {"gray.png", gray},    {"graya.png", graya},
-                          {"palette.png", rgba}, {"gray16.png", gray}, {"gray1.png", gray1}};
+    const Case cases[] = {{"rgba.png", rgba},   {"rgb.png", rgb},      {"gray.png", gray},
+                          {"graya.png", graya}, {"palette.png", rgba}, {"gray16.png", gray},
+                          {"gray1.png", gray1}};
     Image::setPVRImagesHavePremultipliedAlpha(true);  // must not touch PNG
     PremultipliedSwitchGuard guard;
     for (const Case& c : cases) {
@@ -216,22 +226,38 @@ TEST(ImagePvr, ChannelLayoutsExpandToRGBA) {
         Bytes expected;  // two pixels
     };
     const Case cases[] = {
-        {"v3 RGBA8888", fixtures::pvr3(2, 1, "rgba", {8, 8, 8, 8}, {1, 2, 3, 4, 5, 6, 7, 8}, false), {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"v3 BGRA8888", fixtures::pvr3(2, 1, "bgra", {8, 8, 8, 8}, {3, 2, 1, 4, 7, 6, 5, 8}, false), {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"v3 RGB888", fixtures::pvr3(2, 1, "rgb", {8, 8, 8}, {10, 20, 30, 40, 50, 60}, false),
+        {"v3 RGBA8888",
+         fixtures::pvr3(2, 1, "rgba", {8, 8, 8, 8}, {1, 2, 3, 4, 5, 6, 7, 8}, false),
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"v3 BGRA8888",
+         fixtures::pvr3(2, 1, "bgra", {8, 8, 8, 8}, {3, 2, 1, 4, 7, 6, 5, 8}, false),
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"v3 RGB888",
+         fixtures::pvr3(2, 1, "rgb", {8, 8, 8}, {10, 20, 30, 40, 50, 60}, false),
          {10, 20, 30, 255, 40, 50, 60, 255}},
         // 16-bit words, little-endian, first channel in the top bits.
-        {"v3 RGBA4444", fixtures::pvr3(2, 1, "rgba", {4, 4, 4, 4}, {0x0F, 0xF8, 0x3C, 0x12}, false),
+        {"v3 RGBA4444",
+         fixtures::pvr3(2, 1, "rgba", {4, 4, 4, 4}, {0x0F, 0xF8, 0x3C, 0x12}, false),
          {255, 136, 0, 255, 17, 34, 51, 204}},
-        {"v3 RGB565", fixtures::pvr3(2, 1, "rgb", {5, 6, 5}, {0x00, 0xF8, 0xE0, 0x07}, false),
+        {"v3 RGB565",
+         fixtures::pvr3(2, 1, "rgb", {5, 6, 5}, {0x00, 0xF8, 0xE0, 0x07}, false),
          {255, 0, 0, 255, 0, 255, 0, 255}},
-        {"v3 RGBA5551", fixtures::pvr3(2, 1, "rgba", {5, 5, 5, 1}, {0x01, 0x00, 0x3E, 0x00}, false),
+        {"v3 RGBA5551",
+         fixtures::pvr3(2, 1, "rgba", {5, 5, 5, 1}, {0x01, 0x00, 0x3E, 0x00}, false),
          {0, 0, 0, 255, 0, 0, 255, 0}},
-        {"v3 LA88", fixtures::pvr3(2, 1, "la", {8, 8}, {100, 50, 7, 255}, false), {100, 100, 100, 50, 7, 7, 7, 255}},
-        {"v3 A8 with metadata", fixtures::pvr3(2, 1, "a", {8}, {9, 200}, false, 12), {0, 0, 0, 9, 0, 0, 0, 200}},
+        {"v3 LA88",
+         fixtures::pvr3(2, 1, "la", {8, 8}, {100, 50, 7, 255}, false),
+         {100, 100, 100, 50, 7, 7, 7, 255}},
+        {"v3 A8 with metadata",
+         fixtures::pvr3(2, 1, "a", {8}, {9, 200}, false, 12),
+         {0, 0, 0, 9, 0, 0, 0, 200}},
         {"v2 RGBA8888", fixtures::pvr2(2, 1, 0x12, 32, {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"v2 RGBA4444", fixtures::pvr2(2, 1, 0x10, 16, {0x0F, 0xF8, 0x3C, 0x12}), {255, 136, 0, 255, 17, 34, 51, 204}},
-        {"v2 RGB565", fixtures::pvr2(2, 1, 0x13, 16, {0x00, 0xF8, 0xE0, 0x07}), {255, 0, 0, 255, 0, 255, 0, 255}},
+        {"v2 RGBA4444",
+         fixtures::pvr2(2, 1, 0x10, 16, {0x0F, 0xF8, 0x3C, 0x12}),
+         {255, 136, 0, 255, 17, 34, 51, 204}},
+        {"v2 RGB565",
+         fixtures::pvr2(2, 1, 0x13, 16, {0x00, 0xF8, 0xE0, 0x07}),
+         {255, 0, 0, 255, 0, 255, 0, 255}},
         {"v2 BGRA8888", fixtures::pvr2(2, 1, 0x1A, 32, {3, 2, 1, 4, 7, 6, 5, 8}), {1, 2, 3, 4, 5, 6, 7, 8}},
     };
     for (const Case& c : cases) {
@@ -270,7 +296,8 @@ TEST(ImagePremultiplied, FileFlagOrStartUpSwitchForPvrNeverForPng) {
         {"v3 flagged", fixtures::pvr3(1, 1, "rgba", {8, 8, 8, 8}, px, true), false, true},
         {"v3 unflagged", fixtures::pvr3(1, 1, "rgba", {8, 8, 8, 8}, px, false), false, false},
         {"v3 unflagged, switch on", fixtures::pvr3(1, 1, "rgba", {8, 8, 8, 8}, px, false), true, true},
-        {"v3 flagged in CCZ", fixtures::ccz(fixtures::pvr3(1, 1, "rgba", {8, 8, 8, 8}, px, true)), false, true},
+        {"v3 flagged in CCZ", fixtures::ccz(fixtures::pvr3(1, 1, "rgba", {8, 8, 8, 8}, px, true)), false,
+         true},
         {"v2, switch off", fixtures::pvr2(1, 1, 0x12, 32, px), false, false},
         {"v2, switch on", fixtures::pvr2(1, 1, 0x12, 32, px), true, true},
         {"PNG, switch on", png, true, false},
@@ -310,7 +337,8 @@ TEST(ImageCaps, SizeLimitsAreCheckedBeforeDecoding) {
     // A huge picture whose pixels are not even in the file: refused from the header alone.
     Bytes hugePvr = fixtures::pvr3(5000, 5000, "rgba", {8, 8, 8, 8}, {}, false);
     // Its unpacked length passes the length cap, so the picture size is what refuses it.
-    Bytes hugeInCcz = fixtures::ccz(fixtures::pvr3(4097, 4097, "rgba", {8, 8, 8, 8}, {}, false), 6, 4097u * 4097u * 4u + 52u);
+    Bytes hugeInCcz = fixtures::ccz(fixtures::pvr3(4097, 4097, "rgba", {8, 8, 8, 8}, {}, false), 6,
+                                    4097u * 4097u * 4u + 52u);
     Bytes tooManyBytes(Image::kMaxInputBytes + 1, 0);
     const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::copy(sig, sig + 8, tooManyBytes.begin());
@@ -425,7 +453,8 @@ TEST(ImageCorrupt, BadDataIsLoggedAndRefused) {
 TEST(ImageFiles, DecodesAssetsByName) {
     fixtures::ScratchDir dir("imgfile");
     Bytes px = fixtures::patternRGBA(4, 4);
-    fixtures::writeFile(dir.path() / "sd" / "Selector0.pvr.ccz", fixtures::ccz(fixtures::pvr3(4, 4, "rgba", {8, 8, 8, 8}, px, true)));
+    fixtures::writeFile(dir.path() / "sd" / "Selector0.pvr.ccz",
+                        fixtures::ccz(fixtures::pvr3(4, 4, "rgba", {8, 8, 8, 8}, px, true)));
     FileUtils::getInstance()->setResourceRoot(dir.path().string());
     FileUtils::getInstance()->setSearchResolutionsOrder({"sd"});
     Image image;

@@ -14,7 +14,9 @@ std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
 }
 
-Value read(const std::string& text) { return PlistReader::readMemory(text.data(), text.size(), "test.plist"); }
+Value read(const std::string& text) {
+    return PlistReader::readMemory(text.data(), text.size(), "test.plist");
+}
 
 }  // namespace
 
@@ -58,7 +60,8 @@ TEST(PlistReader, NumbersConvertLikeTheCLibrary) {
         int asInt;
     };
     const Case cases[] = {
-        {"  42abc", 42.f, 42}, {"3.9", 3.9f, 3}, {"-7", -7.f, -7}, {"abc", 0.f, 0}, {"", 0.f, 0}, {"1e3", 1000.f, 1},
+        {"  42abc", 42.f, 42}, {"3.9", 3.9f, 3}, {"-7", -7.f, -7},
+        {"abc", 0.f, 0},       {"", 0.f, 0},     {"1e3", 1000.f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -83,10 +86,12 @@ TEST(PlistReader, BadFilesGiveNullAndOneLineNamingFileAndReason) {
         {"unclosed dict", plist("<dict><key>a</key><string>b</string>"), "not well-formed"},
         {"empty plist", plist(""), "empty"},
         {"unknown tag", plist("<dict><key>a</key><banana>1</banana></dict>"), "unknown tag <banana>"},
-        {"unknown tag in array", plist("<array><string>a</string><float>1</float></array>"), "unknown tag <float>"},
+        {"unknown tag in array", plist("<array><string>a</string><float>1</float></array>"),
+         "unknown tag <float>"},
         {"key without value", plist("<dict><key>a</key></dict>"), "has no value"},
         {"value without key", plist("<dict><string>a</string></dict>"), "where a <key> belongs"},
-        {"element inside a leaf", plist("<dict><key>a</key><string><dict/></string></dict>"), "holds an element"},
+        {"element inside a leaf", plist("<dict><key>a</key><string><dict/></string></dict>"),
+         "holds an element"},
         {"two values for a key", plist("<dict><key>a</key><string>1</string><string>2</string></dict>"),
          "where a <key> belongs"},
     };

@@ -13,9 +13,10 @@ TEST(EventLog, WritesEachKindOfField) {
                                                {"x", 0.25},
                                                {"timed", true},
                                                {"none", EventLog::RawJson{""}}});
-    EXPECT_EQ(line,
-              "{\"t\":1.5000,\"type\":\"analytics\",\"event\":\"A \\\"B\\\"\\n\",\"params\":{\"Level\":\"3\"},"
-              "\"n\":7,\"x\":0.25,\"timed\":true,\"none\":null}");
+    EXPECT_EQ(
+        line,
+        "{\"t\":1.5000,\"type\":\"analytics\",\"event\":\"A \\\"B\\\"\\n\",\"params\":{\"Level\":\"3\"},"
+        "\"n\":7,\"x\":0.25,\"timed\":true,\"none\":null}");
 }
 
 TEST(EventLog, QuotesLikeItsLines) {

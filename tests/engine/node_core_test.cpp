@@ -61,7 +61,9 @@ public:
         _log->push_back(_id + ".cleanup");
         Node::cleanup();
     }
-    void draw(RenderQueue&, const AffineTransform&, uint8_t, const Color3B&) override { _log->push_back(_id); }
+    void draw(RenderQueue&, const AffineTransform&, uint8_t, const Color3B&) override {
+        _log->push_back(_id);
+    }
 
 private:
     std::string _id;
@@ -99,7 +101,8 @@ TEST_F(NodeCore, ConversionsRoundTripUnderRotationScaleAndAnchor) {
             expectNear(child->convertToNodeSpaceAR(child->convertToWorldSpaceAR(p)), p, c.name);
         }
         // The child's anchor lands on its position in the parent.
-        expectNear(parent->convertToWorldSpace(child->getPosition()), child->convertToWorldSpaceAR(Vec2::ZERO), c.name);
+        expectNear(parent->convertToWorldSpace(child->getPosition()),
+                   child->convertToWorldSpaceAR(Vec2::ZERO), c.name);
         parent->removeFromParent();
     }
 }
@@ -126,7 +129,12 @@ TEST_F(NodeCore, BoundingBoxesOfRotatedAndScaledNodes) {
         {"centred", {200.f, 100.f}, {0.5f, 0.5f}, 0.f, 1.f, 1.f, Rect(150.f, 75.f, 100.f, 50.f)},
         {"quarter turn", {200.f, 100.f}, {0.5f, 0.5f}, 90.f, 1.f, 1.f, Rect(175.f, 50.f, 50.f, 100.f)},
         {"scaled and flipped", {10.f, 10.f}, {0.f, 0.f}, 0.f, 2.f, -1.f, Rect(10.f, -40.f, 200.f, 50.f)},
-        {"eighth turn of a square", {0.f, 0.f}, {0.5f, 0.5f}, 45.f, 1.f, 2.f,
+        {"eighth turn of a square",
+         {0.f, 0.f},
+         {0.5f, 0.5f},
+         45.f,
+         1.f,
+         2.f,
          Rect(-70.711f, -70.711f, 141.421f, 141.421f)},
     };
     for (const auto& c : kCases) {

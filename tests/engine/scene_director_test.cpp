@@ -203,7 +203,9 @@ TEST_F(Director_, TheCentredDesignBoxFitsTheSafeHeightOfAFrameWithBars) {
     struct Case {
         Size frame;
         Insets margins;
-    } cases[] = {{{1080, 1920}, {0, 120, 0, 60}}, {{720, 1280}, {0, 60, 0, 40}}, {{1536, 2048}, {0, 96, 0, 64}},
+    } cases[] = {{{1080, 1920}, {0, 120, 0, 60}},
+                 {{720, 1280}, {0, 60, 0, 40}},
+                 {{1536, 2048}, {0, 96, 0, 64}},
                  {{1080, 2400}, {0, 120, 0, 72}}};
     for (const Case& c : cases) {
         director->setFrameSize(c.frame);

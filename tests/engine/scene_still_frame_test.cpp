@@ -47,7 +47,7 @@ TEST_F(StillFrameTest, AnyChangeDrawsTheNextFrame) {
     struct Case {
         std::string what;
         std::function<void(Scene&)> change;
-        int drawnOf30;  // frames drawn of the next 30
+        int drawnOf30;      // frames drawn of the next 30
         bool moves = true;  // the scene itself is no longer still (not only a redraw asked for)
     };
     const Case cases[] = {
@@ -58,7 +58,8 @@ TEST_F(StillFrameTest, AnyChangeDrawsTheNextFrame) {
         {"a function for the main thread",
          [](Scene&) { Director::getInstance()->getScheduler()->performFunctionInMainThread([] {}); }, 1},
         {"a scene change", [](Scene&) { Director::getInstance()->replaceScene(Scene::create()); }, 1},
-        {"a new frame size", [](Scene&) { Director::getInstance()->setFrameSize(Size(720.f, 1280.f)); }, 1, false},
+        {"a new frame size", [](Scene&) { Director::getInstance()->setFrameSize(Size(720.f, 1280.f)); }, 1,
+         false},
         {"a redraw asked for", [](Scene&) { Director::getInstance()->requestRedraw(); }, 1, false},
         {"a per-frame update", [](Scene& s) { s.schedule([](float) {}, 0.f, 4, 0.f, "five frames"); }, 5},
     };
@@ -99,8 +100,8 @@ TEST_F(StillFrameTest, ParticlesKeepDrawingWhileAliveAndAFinishedSystemLetsTheSc
     s.life = 0.5f;
     RefPtr<ParticleSystem> burst = ParticleSystem::create(s);
     scene->addChild(burst);
-    EXPECT_EQ(drawnOf(30), 30);  // emitting, then the last ones live out their life
-    EXPECT_EQ(drawnOf(30), 15);  // the last, born in the 15th frame, dies in the 45th
+    EXPECT_EQ(drawnOf(30), 30);              // emitting, then the last ones live out their life
+    EXPECT_EQ(drawnOf(30), 15);              // the last, born in the 15th frame, dies in the 45th
     EXPECT_NE(burst->getParent(), nullptr);  // kept, as asked, but no longer stepped
     EXPECT_EQ(drawnOf(30), 0);
     burst->resetSystem();  // and it moves again when started again

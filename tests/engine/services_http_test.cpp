@@ -59,7 +59,9 @@ public:
         }
         ::close(_listen);
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
     int port() const { return _port; }
     // How many /slow requests have come in.
     int slowAsked() const { return _slowAsked; }
@@ -105,7 +107,8 @@ private:
             head = "HTTP/1.0 200 OK\r\n";  // no length: the cap must trip while reading
         } else if (path.rfind("/redirect/", 0) == 0) {
             int hops = std::stoi(path.substr(10));
-            head = "HTTP/1.0 302 Found\r\nLocation: " + (hops <= 1 ? std::string("/png") : "/redirect/" + std::to_string(hops - 1)) + "\r\n";
+            head = "HTTP/1.0 302 Found\r\nLocation: " +
+                   (hops <= 1 ? std::string("/png") : "/redirect/" + std::to_string(hops - 1)) + "\r\n";
         } else {
             body = "not here";
             head = "HTTP/1.0 404 Not Found\r\n";

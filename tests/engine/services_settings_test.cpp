@@ -30,9 +30,8 @@ void writeFile(const fs::path& p, const std::string& data) {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = fs::temp_directory_path() /
-               ("settings_test_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _dir = fs::temp_directory_path() / ("settings_test_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(_dir);
         fs::create_directories(_dir);
         _file = (_dir / Settings::kFileName).string();
@@ -82,7 +81,8 @@ TEST_F(SettingsTest, ValuesSurviveARestartOfTheStore) {
     EXPECT_FALSE(fs::exists(_file + ".tmp")) << "no temporary file left after a write";
 
     again.setIntegerForKey("session_counter", 4);
-    EXPECT_EQ(Settings(_file).getIntegerForKey("session_counter", 0), 4) << "each write reaches the file at once";
+    EXPECT_EQ(Settings(_file).getIntegerForKey("session_counter", 0), 4)
+        << "each write reaches the file at once";
 }
 
 TEST_F(SettingsTest, DamagedFilesGiveDefaultsAreLoggedAndKeptAside) {

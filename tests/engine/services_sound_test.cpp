@@ -87,7 +87,8 @@ TEST_F(SoundTest, EveryPlayAndStopWritesAnEventLine) {
     };
     ASSERT_EQ(_events.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_NE(_events[i].find(expected[i]), std::string::npos) << _events[i] << "\nwanted " << expected[i];
+        EXPECT_NE(_events[i].find(expected[i]), std::string::npos)
+            << _events[i] << "\nwanted " << expected[i];
     }
 }
 

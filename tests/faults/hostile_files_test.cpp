@@ -24,8 +24,9 @@ std::string folderFor(const std::string& name) {
 }
 
 RunResult launch(const std::string& dir, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {FAULTS_PROGRAM, "--headless",  "--seed",    "3", "--size", "720x1280",
-                                     "--resources",  FAULTS_RESOURCES, "--data-dir", dir, "--quit-at", kQuitAt};
+    std::vector<std::string> args = {FAULTS_PROGRAM, "--headless", "--seed",      "3",
+                                     "--size",       "720x1280",   "--resources", FAULTS_RESOURCES,
+                                     "--data-dir",   dir,          "--quit-at",   kQuitAt};
     args.insert(args.end(), extra.begin(), extra.end());
     return runProgram(args, kRunLimit, dir + ".stderr");
 }
@@ -59,15 +60,16 @@ bool wholeAnalyticsLine(const std::string& line) {
 TEST(HostileFiles, WhatStandsInAFilesPlaceIsNamedAndPassedOver) {
     struct Case {
         const char* name;
-        const char* file;                     // in the writable folder
+        const char* file;  // in the writable folder
         std::function<void(const std::string&)> make;
-        const char* expected;                 // in the log line that names the file
+        const char* expected;  // in the log line that names the file
     };
     const std::vector<Case> cases = {
-        {"analytics_fifo", "analytics.jsonl", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+        {"analytics_fifo", "analytics.jsonl",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
          "cannot append (it is a FIFO)"},
-        {"analytics_full_device", "analytics.jsonl", [](const std::string& p) { fs::create_symlink("/dev/full", p); },
-         "cannot append (it is a device)"},
+        {"analytics_full_device", "analytics.jsonl",
+         [](const std::string& p) { fs::create_symlink("/dev/full", p); }, "cannot append (it is a device)"},
         {"analytics_folder", "analytics.jsonl", [](const std::string& p) { fs::create_directory(p); },
          "cannot append (it is a folder)"},
         {"analytics_link_to_fifo", "analytics.jsonl",
@@ -76,10 +78,10 @@ TEST(HostileFiles, WhatStandsInAFilesPlaceIsNamedAndPassedOver) {
              fs::create_symlink(p + ".fifo", p);
          },
          "cannot append (it is a FIFO)"},
-        {"settings_fifo", "settings.txt", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-         "is not a file"},
-        {"settings_tmp_fifo", "settings.txt.tmp", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-         "removed"},
+        {"settings_fifo", "settings.txt",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "is not a file"},
+        {"settings_tmp_fifo", "settings.txt.tmp",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "removed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +92,8 @@ TEST(HostileFiles, WhatStandsInAFilesPlaceIsNamedAndPassedOver) {
         EXPECT_TRUE(run.clean()) << run.describe() << " (" << dir << ".stderr)";
         bool named = false;
         for (const std::string& line : linesOf(run.err)) {
-            named = named || (line.find(path) != std::string::npos && line.find(c.expected) != std::string::npos);
+            named =
+                named || (line.find(path) != std::string::npos && line.find(c.expected) != std::string::npos);
         }
         EXPECT_TRUE(named) << "no line names " << path << " and '" << c.expected << "':\n" << run.err;
     }
@@ -168,7 +171,8 @@ TEST(HostileFiles, ADamagedPictureIsNamedOnceWhateverAsksForIt) {
     std::error_code ignored;
     fs::remove_all(root, ignored);
     std::error_code linked;
-    fs::copy(FAULTS_RESOURCES, root, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
+    fs::copy(FAULTS_RESOURCES, root, fs::copy_options::recursive | fs::copy_options::create_hard_links,
+             linked);
     if (linked) {
         fs::remove_all(root, ignored);
         fs::copy(FAULTS_RESOURCES, root, fs::copy_options::recursive);
@@ -178,9 +182,10 @@ TEST(HostileFiles, ADamagedPictureIsNamedOnceWhateverAsksForIt) {
     fs::remove(fire);  // a link: the build's own file stays whole
     writeFile(fire, std::string("\x89PNG\r\n\x1a\n") + std::string(40, '\x07'));
     const std::string dir = folderFor("damaged_fire");
-    const RunResult run = runProgram({FAULTS_PROGRAM, "--headless", "--seed", "4", "--size", "720x1280",
-                                      "--resources", root, "--data-dir", dir, "--level", "balloon", "--autoplay"},
-                                     120, dir + ".stderr");
+    const RunResult run =
+        runProgram({FAULTS_PROGRAM, "--headless", "--seed", "4", "--size", "720x1280", "--resources", root,
+                    "--data-dir", dir, "--level", "balloon", "--autoplay"},
+                   120, dir + ".stderr");
     EXPECT_TRUE(run.clean()) << run.describe();
     EXPECT_EQ(count(run.err, "fire.png"), 1u) << run.err;
 }

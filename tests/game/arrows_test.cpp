@@ -124,7 +124,9 @@ TEST_F(ArrowsTest, EachArrowPopsUpInTurnAndSlidesAllTheWayToTheTarget) {
     const Vec2 start = arrows->getPathStart();
     const Vec2 path = arrows->getPathEnd() - start;
     const float frame = 1.f / 60;
-    auto sampleAt = [&](float seconds, size_t i) { return at[static_cast<size_t>(std::lround(seconds * 60))][i]; };
+    auto sampleAt = [&](float seconds, size_t i) {
+        return at[static_cast<size_t>(std::lround(seconds * 60))][i];
+    };
     for (size_t i = 0; i < train.size(); ++i) {
         const std::string what = "arrow " + std::to_string(i);
         const float b = 0.125f * static_cast<float>(i);
@@ -138,12 +140,14 @@ TEST_F(ArrowsTest, EachArrowPopsUpInTurnAndSlidesAllTheWayToTheTarget) {
         }
         ASSERT_GE(shown, 0) << what;
         EXPECT_NEAR(static_cast<float>(shown) * frame, b, frame + 1e-4f) << what;
-        EXPECT_LE(at[static_cast<size_t>(shown)][i].position.distance(start), path.length() / 1.75f * frame + 0.01f)
+        EXPECT_LE(at[static_cast<size_t>(shown)][i].position.distance(start),
+                  path.length() / 1.75f * frame + 0.01f)
             << what;
         // One second into its slide it is 1/1.75 of the way, at full size and opacity (every other
         // arrow's turn falls half-way through a frame).
         const Sample oneSecond = sampleAt(b + 1.f, i);
-        EXPECT_NEAR(oneSecond.position.distance(start + path / 1.75f), 0.f, path.length() / 1.75f * frame / 2 + 0.1f)
+        EXPECT_NEAR(oneSecond.position.distance(start + path / 1.75f), 0.f,
+                    path.length() / 1.75f * frame / 2 + 0.1f)
             << what;
         EXPECT_FLOAT_EQ(oneSecond.scale, 1.f) << what;
         EXPECT_EQ(oneSecond.opacity, 255) << what;
@@ -162,7 +166,8 @@ TEST_F(ArrowsTest, EachArrowPopsUpInTurnAndSlidesAllTheWayToTheTarget) {
         ASSERT_GE(again, 0) << what;
         EXPECT_NEAR(static_cast<float>(again) * frame, 2.95f + b, frame + 1e-4f) << what;
         EXPECT_EQ(at[static_cast<size_t>(again)][i].opacity, 255) << what;
-        EXPECT_LE(at[static_cast<size_t>(again)][i].position.distance(start), path.length() / 1.75f * frame + 0.01f)
+        EXPECT_LE(at[static_cast<size_t>(again)][i].position.distance(start),
+                  path.length() / 1.75f * frame + 0.01f)
             << what;
     }
 }

@@ -5,8 +5,8 @@
 
 #include <climits>
 
-#include "SettingsFolder.h"
 #include "Scenes/Selector.h"
+#include "SettingsFolder.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/Defaults.h"
 #include "engine/Log.h"
@@ -132,7 +132,12 @@ TEST_F(DefaultsTest, ALaunchTakesBackTheFinishedToysAndTheSwitches) {
          false,
          false,
          nullptr},
-        {"switched on again", {{"music_on", 1}, {"effects_on", 1}, {"done_balloon", 0}}, {}, true, true, nullptr},
+        {"switched on again",
+         {{"music_on", 1}, {"effects_on", 1}, {"done_balloon", 0}},
+         {},
+         true,
+         true,
+         nullptr},
         {"a switch holding 7", {{"music_on", 7}, {"effects_on", 0}}, {}, true, false, "music_on holds 7"},
         {"a switch holding -1", {{"effects_on", -1}}, {}, true, true, "effects_on holds -1"},
         {"a toy holding 2", {{"done_dino", 2}, {"done_space", 1}}, {3}, true, true, "done_dino holds 2"},

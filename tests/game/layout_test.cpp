@@ -1,10 +1,10 @@
 // Where the robot-arm and wrapping tasks put things, for every toy on every shape of screen: 9:16
 // phones (720 points wide: the background overhangs 120 points on each side), tall phones (720 wide
 // and taller), foldables, 3:4 tablets (960), a tablet held sideways, a small screen and cutouts. What
-// the child must take lies wholly on screen and inside the safe area, the parts land on the finished toy and stay in sight, the arrows run from the part
-// to its place, the vertical arm meets the grab point, the small toy goes into the box, the lid
-// closes it, the wrapping meets the lid, the present rides the belt without a jump and Santa holds
-// it.
+// the child must take lies wholly on screen and inside the safe area, the parts land on the finished toy and
+// stay in sight, the arrows run from the part to its place, the vertical arm meets the grab point, the small
+// toy goes into the box, the lid closes it, the wrapping meets the lid, the present rides the belt without a
+// jump and Santa holds it.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -84,7 +84,8 @@ protected:
     static void expectTakeable(const Rect& box, const Node* backButton, const std::string& what) {
         EXPECT_GE(shareOnScreen(box, true), 0.999f) << what << " reaches out of the safe area";
         // Bounding boxes carry transparent corners: the picture's body (its box less 15 % each side).
-        EXPECT_FALSE(worldBox(backButton).intersectsRect(grown(box, -0.15f))) << what << " lies under the back button";
+        EXPECT_FALSE(worldBox(backButton).intersectsRect(grown(box, -0.15f)))
+            << what << " lies under the back button";
     }
 };
 
@@ -202,9 +203,10 @@ TEST_P(LayoutTest, ThePresentIsClosedWrappedCarriedOffAndHeld) {
         for (size_t i = 0; i + 1 < items.size(); ++i) {
             const Rect a = worldBox(items[i].get());
             const Rect b = worldBox(items[i + 1].get());
-            EXPECT_LE(std::max(0.f, std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX())) *
-                          std::max(0.f, std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY())),
-                      0.02f * a.size.width * a.size.height)
+            EXPECT_LE(
+                std::max(0.f, std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX())) *
+                    std::max(0.f, std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY())),
+                0.02f * a.size.width * a.size.height)
                 << what << ": choices " << i << " and " << i + 1 << " overlap";
         }
         GameObject* choice = d->getItems()[static_cast<size_t>(turn - 1)].get();

@@ -142,7 +142,8 @@ TEST_F(SelectorTest, AResizedWindowLaysTheSelectorOutAgain) {
     ticks(120);
     Director::getInstance()->setFrameSize(Size(400.f, 900.f));
     ticks(2);
-    auto* again = dynamic_cast<Selector*>(Director::getInstance()->getRunningScene()->getChildByTag(Selector::kLayerTag));
+    auto* again = dynamic_cast<Selector*>(
+        Director::getInstance()->getRunningScene()->getChildByTag(Selector::kLayerTag));
     ASSERT_TRUE(again);
     EXPECT_NE(again, selector) << "the old layout stays";
     selector = again;
@@ -154,7 +155,8 @@ TEST_F(SelectorTest, AResizedWindowLaysTheSelectorOutAgain) {
     for (const Node* n : {static_cast<const Node*>(selector->getSignBoard()),
                           static_cast<const Node*>(menu()->getButtons()[2].get())}) {
         const Rect box = worldBox(n);
-        EXPECT_TRUE(screen.containsPoint(box.origin) && screen.containsPoint(Vec2(box.getMaxX(), box.getMaxY())))
+        EXPECT_TRUE(screen.containsPoint(box.origin) &&
+                    screen.containsPoint(Vec2(box.getMaxX(), box.getMaxY())))
             << box.getMinX() << ", " << box.getMinY() << " to " << box.getMaxX() << ", " << box.getMaxY();
     }
     EXPECT_EQ(LevelButtonsMenu::_stepPosition, 2);

@@ -48,7 +48,9 @@ TEST_F(SystemBackTest, OnTheSelectorGoesHomeAndOnTheHomeScreenDoesNothing) {
     EXPECT_FALSE(pressShownBackButton());
     selector->getBackButton()->setEnabled(true);
     EXPECT_TRUE(pressShownBackButton());
-    ASSERT_TRUE(waitFor([&] { return dynamic_cast<Home*>(d->getRunningScene()->getChildByTag(Home::kLayerTag)) != nullptr; }, 3.f));
+    ASSERT_TRUE(waitFor(
+        [&] { return dynamic_cast<Home*>(d->getRunningScene()->getChildByTag(Home::kLayerTag)) != nullptr; },
+        3.f));
 
     startInteractiveHome();
     ASSERT_FALSE(HasFatalFailure());

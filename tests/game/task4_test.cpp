@@ -158,7 +158,8 @@ TEST_P(Task4WidthTest, ATouchOnAPictureTakesThatChoiceWhereTouchBoxesMeet) {
                     const Vec2 at(r.getMinX() + x * r.size.width, r.getMinY() + y * r.size.height);
                     input()->pushDown(at);
                     ticks(1);
-                    EXPECT_EQ(d->getSelectedItem(), c) << "turn " << turn << " slot " << slot << " at " << x << ", " << y;
+                    EXPECT_EQ(d->getSelectedItem(), c)
+                        << "turn " << turn << " slot " << slot << " at " << x << ", " << y;
                     input()->pushUp(at);
                     ticks(1);
                     ASSERT_TRUE(waitFor([&] { return c->getParent() == arm(slot); }, 2.f));
@@ -480,7 +481,8 @@ TEST_F(Task4Test, AResizedViewKeepsTheTurnOnScreen) {
     const Rect screen(0, 0, 720, 1280);
     for (int slot = 0; slot < 3; ++slot) {
         const Rect box = worldBox(item(slot));
-        EXPECT_TRUE(screen.containsPoint(box.origin) && screen.containsPoint(Vec2(box.getMaxX(), box.getMaxY())))
+        EXPECT_TRUE(screen.containsPoint(box.origin) &&
+                    screen.containsPoint(Vec2(box.getMaxX(), box.getMaxY())))
             << "slot " << slot;
     }
     EXPECT_LT(worldBox(backButton()).getMaxX(), 160.f);
@@ -561,13 +563,13 @@ TEST_F(Task4Test, AnIdleChildIsShownADragOfEachChoiceIntoTheBox) {
         Sprite* hand = hint->getHand();
         const Vec2 box = d->convertToNodeSpace(world(d->getBoxBack()));
         // At the end of its drag the hand rests on the box with the see-through copy.
-        ASSERT_TRUE(waitFor([&] { return hint->getHand() == hand && hand->getPosition().distance(box) < 1.f; },
-                            4.f));
+        ASSERT_TRUE(
+            waitFor([&] { return hint->getHand() == hand && hand->getPosition().distance(box) < 1.f; }, 4.f));
         auto* copy = dynamic_cast<GameObject*>(hand->getChildByTag(Hint::kExampleTag));
         ASSERT_TRUE(copy);
         shown.insert(copy->getFrameName());
-        EXPECT_TRUE(worldBox(d->getBoxBack()).intersectsRect(
-            hand->getNodeToWorldTransform().applyRect(copy->getBoundingBox())))
+        EXPECT_TRUE(worldBox(d->getBoxBack())
+                        .intersectsRect(hand->getNodeToWorldTransform().applyRect(copy->getBoundingBox())))
             << "the copy does not end on the box";
         EXPECT_TRUE(waitFor([&] { return hint->getHand() == nullptr; }, 3.f));
     }

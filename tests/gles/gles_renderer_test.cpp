@@ -280,7 +280,6 @@ TEST_F(GlesRendererTest, LayersFollowTheFrameSize) {
     }
 }
 
-
 // What the texture cache holds goes up ahead of its first draw, a budget's worth a frame; drawn
 // half-way up, it is finished at once and shows whole.
 TEST_F(GlesRendererTest, CachedPicturesGoUpAheadWithinTheBudget) {

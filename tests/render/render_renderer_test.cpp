@@ -44,10 +44,16 @@ TEST(RenderRenderer, FrameLayoutFollowsTheFixedHeight) {
         float visibleWidth;
         float visibleHeight = 1280;
     } cases[] = {
-        {600, 800, 0, 600, 960},     {720, 1280, 0, 720, 720},        {1536, 2048, 0, 1536, 960},
-        {1200, 1200, 150, 900, 960}, {1920, 1080, 555, 810, 960},     {450, 800, 0, 450, 720},
+        {600, 800, 0, 600, 960},
+        {720, 1280, 0, 720, 720},
+        {1536, 2048, 0, 1536, 960},
+        {1200, 1200, 150, 900, 960},
+        {1920, 1080, 555, 810, 960},
+        {450, 800, 0, 450, 720},
         // Narrower than 9:16: 720 points wide, taller, no bars.
-        {1080, 2400, 0, 1080, 720, 1600}, {1080, 2340, 0, 1080, 720, 1560}, {720, 1600, 0, 720, 720, 1600},
+        {1080, 2400, 0, 1080, 720, 1600},
+        {1080, 2340, 0, 1080, 720, 1560},
+        {720, 1600, 0, 720, 720, 1600},
     };
     for (const Case& k : cases) {
         FrameLayout l = computeFrameLayout(k.w, k.h);
@@ -67,8 +73,8 @@ TEST(RenderRenderer, FrameLayoutFollowsTheFixedHeight) {
 TEST(RenderRenderer, TextureRowsRunTopToBottom) {
     RenderCanvas c(75, 100);
     // 2 x 2: red, green on the top row; blue, white below.
-    auto tex = Texture2D::createWithRGBA({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, 2, 2,
-                                         false);
+    auto tex = Texture2D::createWithRGBA({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255},
+                                         2, 2, false);
     c.begin();
     auto q = RenderCanvas::quad(0, 0, 960, 1280);
     c.renderer->submitQuads(tex.get(), BlendMode::Normal, q.data(), 1);
@@ -88,14 +94,49 @@ TEST(RenderRenderer, BlendingOverAKnownColour) {
         Color4B vertex;
         int r, g, b;  // over a (0, 0, 200) background
     } cases[] = {
-        {"straight, opacity 128", {255, 255, 255, 255}, false, BlendMode::Normal, {255, 255, 255, 128}, 128, 128, 228},
-        {"straight texel alpha", {255, 0, 0, 128}, false, BlendMode::Normal, {255, 255, 255, 255}, 128, 0, 100},
+        {"straight, opacity 128",
+         {255, 255, 255, 255},
+         false,
+         BlendMode::Normal,
+         {255, 255, 255, 128},
+         128,
+         128,
+         228},
+        {"straight texel alpha",
+         {255, 0, 0, 128},
+         false,
+         BlendMode::Normal,
+         {255, 255, 255, 255},
+         128,
+         0,
+         100},
         {"premultiplied texel", {128, 0, 0, 128}, true, BlendMode::Normal, {255, 255, 255, 255}, 128, 0, 100},
-        {"premultiplied, opacity 128", {255, 0, 0, 255}, true, BlendMode::Normal, {255, 255, 255, 128}, 128, 0, 100},
+        {"premultiplied, opacity 128",
+         {255, 0, 0, 255},
+         true,
+         BlendMode::Normal,
+         {255, 255, 255, 128},
+         128,
+         0,
+         100},
         {"tinted", {255, 255, 255, 255}, false, BlendMode::Normal, {0, 255, 0, 255}, 0, 255, 0},
         {"additive", {0, 100, 0, 255}, false, BlendMode::Additive, {255, 255, 255, 255}, 0, 100, 200},
-        {"additive, opacity 128", {0, 200, 0, 255}, false, BlendMode::Additive, {255, 255, 255, 128}, 0, 100, 200},
-        {"premultiplied additive", {0, 100, 0, 255}, true, BlendMode::Additive, {255, 255, 255, 255}, 0, 100, 200},
+        {"additive, opacity 128",
+         {0, 200, 0, 255},
+         false,
+         BlendMode::Additive,
+         {255, 255, 255, 128},
+         0,
+         100,
+         200},
+        {"premultiplied additive",
+         {0, 100, 0, 255},
+         true,
+         BlendMode::Additive,
+         {255, 255, 255, 255},
+         0,
+         100,
+         200},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -139,9 +180,9 @@ TEST(RenderRenderer, QuadsSharingTextureAndBlendGoOutInOneCall) {
 
     c.begin();
     c.renderer->submitQuads(a.get(), BlendMode::Normal, many.data(), 1);
-    c.renderer->submitQuads(b.get(), BlendMode::Normal, many.data(), 1);      // texture changes
-    c.renderer->submitQuads(b.get(), BlendMode::Additive, many.data(), 1);    // blend changes
-    c.renderer->submitQuads(nullptr, BlendMode::Additive, many.data(), 1);    // flat colour
+    c.renderer->submitQuads(b.get(), BlendMode::Normal, many.data(), 1);    // texture changes
+    c.renderer->submitQuads(b.get(), BlendMode::Additive, many.data(), 1);  // blend changes
+    c.renderer->submitQuads(nullptr, BlendMode::Additive, many.data(), 1);  // flat colour
     c.renderer->submitQuads(nullptr, BlendMode::Additive, many.data(), 1);
     c.end();
     EXPECT_EQ(c.renderer->getDrawCallCount(), 4);

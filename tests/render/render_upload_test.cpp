@@ -39,7 +39,8 @@ TEST_F(RenderUpload, ABigPictureGoesUpOverSeveralFramesWithinTheBudget) {
 }
 
 TEST_F(RenderUpload, APictureDrawnHalfWayUpShowsWhole) {
-    RefPtr<Texture2D> t = cachedHalves("half", static_cast<int>(Renderer::kUploadBudgetBytes * 2 / 4096), true);
+    RefPtr<Texture2D> t =
+        cachedHalves("half", static_cast<int>(Renderer::kUploadBudgetBytes * 2 / 4096), true);
     emptyFrame();  // its top half is up
     draw(t.get());
     EXPECT_NE(t->getBackendHandle(), nullptr);

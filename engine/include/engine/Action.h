@@ -29,9 +29,9 @@ public:
     // Whether the action has finished.
     virtual bool isDone() const { return true; }
     // Advances the action by dt seconds.
-    virtual void step(float dt) {}
+    virtual void step(float /*dt*/) {}
     // Applies progress t (0..1; easings may overshoot a little).
-    virtual void update(float t) {}
+    virtual void update(float /*t*/) {}
 
     // The node the action runs on, or nullptr once it has stopped.
     Node* getTarget() const { return _target.get(); }
@@ -78,7 +78,9 @@ protected:
 namespace detail {
 // Slack for comparing accumulated frame times with durations, so that 18 steps of 1/60 s count as
 // 0.3 s however the floats round.
-inline double timeEpsilon(double duration) { return duration > 1.0 ? duration * 1e-6 : 1e-6; }
+inline double timeEpsilon(double duration) {
+    return duration > 1.0 ? duration * 1e-6 : 1e-6;
+}
 }  // namespace detail
 
 }  // namespace eng

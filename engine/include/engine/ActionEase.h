@@ -52,13 +52,13 @@ protected:
 };
 
 // Declares an easing action class with a factory taking only the inner action.
-#define ENG_DECLARE_EASE(Name)                                        \
-    class Name : public ActionEase {                                  \
-    public:                                                           \
-        static RefPtr<Name> create(RefPtr<ActionInterval> action);    \
-        RefPtr<Action> clone() const override;                        \
-        RefPtr<Action> reverse() const override;                      \
-        float ease(float t) const override;                           \
+#define ENG_DECLARE_EASE(Name)                                     \
+    class Name : public ActionEase {                               \
+    public:                                                        \
+        static RefPtr<Name> create(RefPtr<ActionInterval> action); \
+        RefPtr<Action> clone() const override;                     \
+        RefPtr<Action> reverse() const override;                   \
+        float ease(float t) const override;                        \
     };
 
 // Sine in; reverses to sine out.
@@ -83,13 +83,13 @@ protected:
     float _period = 0.3f;
 };
 
-#define ENG_DECLARE_ELASTIC(Name)                                                   \
-    class Name : public EaseElastic {                                               \
-    public:                                                                         \
+#define ENG_DECLARE_ELASTIC(Name)                                                       \
+    class Name : public EaseElastic {                                                   \
+    public:                                                                             \
         static RefPtr<Name> create(RefPtr<ActionInterval> action, float period = 0.3f); \
-        RefPtr<Action> clone() const override;                                      \
-        RefPtr<Action> reverse() const override;                                    \
-        float ease(float t) const override;                                         \
+        RefPtr<Action> clone() const override;                                          \
+        RefPtr<Action> reverse() const override;                                        \
+        float ease(float t) const override;                                             \
     };
 
 // Elastic in; reverses to elastic out with the same period.
@@ -110,13 +110,13 @@ protected:
     float _rate = 1.f;
 };
 
-#define ENG_DECLARE_RATE(Name)                                                \
-    class Name : public EaseRateAction {                                      \
-    public:                                                                   \
+#define ENG_DECLARE_RATE(Name)                                                 \
+    class Name : public EaseRateAction {                                       \
+    public:                                                                    \
         static RefPtr<Name> create(RefPtr<ActionInterval> action, float rate); \
-        RefPtr<Action> clone() const override;                                \
-        RefPtr<Action> reverse() const override;                              \
-        float ease(float t) const override;                                   \
+        RefPtr<Action> clone() const override;                                 \
+        RefPtr<Action> reverse() const override;                               \
+        float ease(float t) const override;                                    \
     };
 
 // t^rate; reverses to an ease-in with rate 1 / rate.

@@ -17,8 +17,8 @@ public:
     // An empty animation with `delayPerUnit` seconds per frame.
     static RefPtr<Animation> create(float delayPerUnit = 0.f);
     // An animation of these frames (empty entries are skipped), `loops` times over.
-    static RefPtr<Animation> createWithSpriteFrames(const std::vector<RefPtr<SpriteFrame>>& frames, float delayPerUnit,
-                                                    unsigned loops = 1);
+    static RefPtr<Animation> createWithSpriteFrames(const std::vector<RefPtr<SpriteFrame>>& frames,
+                                                    float delayPerUnit, unsigned loops = 1);
 
     // Appends a frame.
     void addSpriteFrame(RefPtr<SpriteFrame> frame);
@@ -36,7 +36,9 @@ public:
     void setRestoreOriginalFrame(bool restore) { _restoreOriginalFrame = restore; }
     bool getRestoreOriginalFrame() const { return _restoreOriginalFrame; }
     // Frames x delay x loops.
-    float getDuration() const { return static_cast<float>(_frames.size()) * _delayPerUnit * static_cast<float>(_loops); }
+    float getDuration() const {
+        return static_cast<float>(_frames.size()) * _delayPerUnit * static_cast<float>(_loops);
+    }
     // A copy with the same frames and settings.
     RefPtr<Animation> clone() const;
 

@@ -114,7 +114,8 @@ public:
     bool isAnimating() const;
 
     // Drops every scene, action, timer, touch listener, notification observer and queued touch, and
-    // restores time, frame size (960 x 1280), no safe insets and design resolution (tests start from a clean director).
+    // restores time, frame size (960 x 1280), no safe insets and design resolution (tests start from a clean
+    // director).
     void reset();
 
 private:

@@ -11,10 +11,10 @@
 namespace eng {
 
 enum class FileOpenMode {
-    Read,      // an existing file, from its start
-    Truncate,  // created or emptied, for writing
-    Append,    // created when missing, every write at its end
-    ReadAppend // as Append, and readable (to look at what is already there)
+    Read,       // an existing file, from its start
+    Truncate,   // created or emptied, for writing
+    Append,     // created when missing, every write at its end
+    ReadAppend  // as Append, and readable (to look at what is already there)
 };
 
 // A descriptor of the plain file at `path` (a link to one is followed), or -1 with `reason` set:

@@ -24,13 +24,13 @@ public:
     bool isSwallowsTouches() const { return _swallowsTouches; }
 
     // A touch began on the screen; return true to claim it. The base claims nothing.
-    virtual bool onTouchBegan(Touch* touch, Event* event) { return false; }
+    virtual bool onTouchBegan(Touch* /*touch*/, Event* /*event*/) { return false; }
     // The claimed touch moved.
-    virtual void onTouchMoved(Touch* touch, Event* event) {}
+    virtual void onTouchMoved(Touch* /*touch*/, Event* /*event*/) {}
     // The claimed touch lifted.
-    virtual void onTouchEnded(Touch* touch, Event* event) {}
+    virtual void onTouchEnded(Touch* /*touch*/, Event* /*event*/) {}
     // The claimed touch was taken away.
-    virtual void onTouchCancelled(Touch* touch, Event* event) {}
+    virtual void onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {}
 
 protected:
     Layer() = default;

@@ -45,7 +45,9 @@ public:
     void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return _anchorPoint; }
     // Anchor point in the node's own points.
-    Vec2 getAnchorPointInPoints() const { return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+    }
     // Size of the node's content, untransformed.
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return _contentSize; }
@@ -160,9 +162,13 @@ public:
     // Node point to world.
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     // Like convertToNodeSpace, relative to the anchor point.
-    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const { return convertToNodeSpace(worldPoint) - getAnchorPointInPoints(); }
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const {
+        return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
+    }
     // Like convertToWorldSpace, relative to the anchor point.
-    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const { return convertToWorldSpace(nodePoint + getAnchorPointInPoints()); }
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const {
+        return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
+    }
     // Parent-space axis-aligned bounds of the node's content rectangle.
     Rect getBoundingBox() const;
 
@@ -188,10 +194,11 @@ public:
     // Whether the per-frame update is scheduled.
     bool isUpdateScheduled() const { return _updateScheduled; }
     // The per-frame hook.
-    virtual void update(float dt) {}
+    virtual void update(float /*dt*/) {}
     // Calls `callback` every `interval` seconds (0: every frame), `repeat` + 1 times
     // (kRepeatForever: without end), first after `delay`. A key names the timer for unschedule.
-    void schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay, const std::string& key);
+    void schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
+                  const std::string& key);
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
     // Calls `callback` once after `delay` seconds.
     void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
@@ -208,8 +215,8 @@ public:
     virtual void visit(RenderQueue& queue, const AffineTransform& parentTransform, uint8_t parentOpacity,
                        const Color3B& parentColor);
     // Draws the node's own content with its world transform and the displayed opacity and colour.
-    virtual void draw(RenderQueue& queue, const AffineTransform& worldTransform, uint8_t opacity,
-                      const Color3B& color) {}
+    virtual void draw(RenderQueue& /*queue*/, const AffineTransform& /*worldTransform*/, uint8_t /*opacity*/,
+                      const Color3B& /*color*/) {}
 
 protected:
     Node();

@@ -30,16 +30,16 @@ public:
 
     struct Settings {
         int totalParticles = 100;
-        float duration = kDurationInfinity;  // seconds of emission; then the system stops emitting
-        float emissionRate = 10.f;           // particles per second
-        float life = 1.f, lifeVar = 0.f;     // seconds
-        float speed = 0.f, speedVar = 0.f;   // points per second
-        float angle = 90.f, angleVar = 0.f;  // degrees, counter-clockwise from +x (90 = up)
-        Vec2 gravity;                        // points per second squared
-        float radialAccel = 0.f, radialAccelVar = 0.f;          // away from the source
+        float duration = kDurationInfinity;             // seconds of emission; then the system stops emitting
+        float emissionRate = 10.f;                      // particles per second
+        float life = 1.f, lifeVar = 0.f;                // seconds
+        float speed = 0.f, speedVar = 0.f;              // points per second
+        float angle = 90.f, angleVar = 0.f;             // degrees, counter-clockwise from +x (90 = up)
+        Vec2 gravity;                                   // points per second squared
+        float radialAccel = 0.f, radialAccelVar = 0.f;  // away from the source
         float tangentialAccel = 0.f, tangentialAccelVar = 0.f;  // around the source
-        Vec2 sourcePosition;                 // where particles are born, in the node's space
-        Vec2 posVar;                         // half-extent of the birth area around the source
+        Vec2 sourcePosition;  // where particles are born, in the node's space
+        Vec2 posVar;          // half-extent of the birth area around the source
         float startSize = 10.f, startSizeVar = 0.f;
         float endSize = kStartSizeEqualToEndSize, endSizeVar = 0.f;
         Color4F startColor{1.f, 1.f, 1.f, 1.f}, startColorVar{0.f, 0.f, 0.f, 0.f};
@@ -91,7 +91,8 @@ public:
     float getElapsed() const { return _elapsed; }
 
     // Submits every live particle as one batch of quads.
-    void draw(RenderQueue& queue, const AffineTransform& worldTransform, uint8_t opacity, const Color3B& color) override;
+    void draw(RenderQueue& queue, const AffineTransform& worldTransform, uint8_t opacity,
+              const Color3B& color) override;
 
     // --- single settings (each is also a field of Settings) --------------------------------------
     void setTotalParticles(int n);
@@ -163,11 +164,11 @@ private:
     int _count = 0;
 
     // One array per field (structure of arrays), sized totalParticles.
-    std::vector<float> _x, _y;          // position relative to the birth origin, node units
-    std::vector<float> _ox, _oy;        // birth origin in world (Free) or zero (Relative)
-    std::vector<float> _dx, _dy;        // velocity
+    std::vector<float> _x, _y;    // position relative to the birth origin, node units
+    std::vector<float> _ox, _oy;  // birth origin in world (Free) or zero (Relative)
+    std::vector<float> _dx, _dy;  // velocity
     std::vector<float> _radial, _tangential;
-    std::vector<float> _life;           // seconds left
+    std::vector<float> _life;  // seconds left
     std::vector<float> _size, _dsize;
     std::vector<float> _rot, _drot;
     std::vector<float> _r, _g, _b, _a, _dr, _dg, _db, _da;

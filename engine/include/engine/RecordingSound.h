@@ -18,14 +18,14 @@ namespace eng {
 class RecordingSound : public PlatformSound {
 public:
     struct Call {
-        double t = 0.0;       // director time of the call
-        std::string op;       // the function's name: "playMusic", "stopEffect", ...
-        std::string path;     // the resolved file, when the call has one
+        double t = 0.0;    // director time of the call
+        std::string op;    // the function's name: "playMusic", "stopEffect", ...
+        std::string path;  // the resolved file, when the call has one
         bool loop = false;
         float pitch = 1.f, pan = 0.f, gain = 1.f;
-        float value = 0.f;    // the volume of setMusicVolume
-        uint32_t id = 0;      // the voice of effect calls
-        bool ok = true;       // false when the file could not be opened
+        float value = 0.f;  // the volume of setMusicVolume
+        uint32_t id = 0;    // the voice of effect calls
+        bool ok = true;     // false when the file could not be opened
     };
 
     // Calls kept at most; older ones are forgotten first.
@@ -51,7 +51,8 @@ public:
     bool isMusicPlaying() const override { return _musicPlaying; }
     bool preloadEffect(const std::string& path) override;
     void unloadEffect(const std::string& path) override;
-    bool playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    bool playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan,
+                    float gain) override;
     void stopEffect(uint32_t id) override;
     void stopAllEffects() override;
     bool isEffectPlaying(uint32_t id) const override;
@@ -63,8 +64,8 @@ private:
     bool fileOk(const std::string& path) const;
 
     std::deque<Call> _calls;
-    std::set<uint32_t> _playing;        // looping effects
-    std::deque<uint32_t> _oneShots;     // one-shot effects, oldest first
+    std::set<uint32_t> _playing;     // looping effects
+    std::deque<uint32_t> _oneShots;  // one-shot effects, oldest first
     bool _musicPlaying = false;
     bool _checkFiles = true;
 };

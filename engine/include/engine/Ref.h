@@ -104,7 +104,9 @@ public:
     T& operator*() const { return *_ptr; }
     explicit operator bool() const { return _ptr != nullptr; }
     template <typename U>
-    bool operator==(const RefPtr<U>& o) const { return _ptr == o.get(); }
+    bool operator==(const RefPtr<U>& o) const {
+        return _ptr == o.get();
+    }
     bool operator==(const T* p) const { return _ptr == p; }
     bool operator==(std::nullptr_t) const { return _ptr == nullptr; }
 

@@ -13,9 +13,9 @@ class Texture2D;
 // One corner of a quad. The layout matches the SDL vertex (position, colour, texture coordinate), so
 // the SDL backend can pass quads on without copying them field by field.
 struct Vertex {
-    float x = 0.f, y = 0.f;                // world points, y up
+    float x = 0.f, y = 0.f;                      // world points, y up
     uint8_t r = 255, g = 255, b = 255, a = 255;  // straight (not premultiplied) colour and opacity
-    float u = 0.f, v = 0.f;                // texture coordinates, 0..1, v down from the texture's top row
+    float u = 0.f, v = 0.f;  // texture coordinates, 0..1, v down from the texture's top row
 };
 
 // How a quad combines with what is under it. The texture's own premultiplied flag is applied on top.
@@ -27,7 +27,8 @@ public:
     virtual ~RenderQueue() = default;
     // Draws `quadCount` quads of 4 vertices each (bottom-left, bottom-right, top-left, top-right).
     // A null texture draws flat colour.
-    virtual void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) = 0;
+    virtual void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices,
+                             int quadCount) = 0;
     // Draws one quad whose corners are in node space, mapped through `world`, all in `color` (the
     // corners' own colour is not used). The same as mapping the corners and calling submitQuads; a
     // backend may do both in one pass.
@@ -47,7 +48,7 @@ public:
     // Starts a group drawn offscreen and composited as one picture (a cross-fade's scene).
     virtual void beginLayer() {}
     // Ends the group begun last and blends it over what is below with the given opacity.
-    virtual void endLayer(uint8_t opacity) {}
+    virtual void endLayer(uint8_t /*opacity*/) {}
 };
 
 }  // namespace eng

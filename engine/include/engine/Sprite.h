@@ -16,11 +16,11 @@ class Texture2D;
 
 // What a sprite's quad is made from.
 struct SpriteQuadParams {
-    Rect rect;                 // trimmed picture in texture pixels (origin top-left, size as displayed)
-    bool rotated = false;      // stored turned 90 degrees clockwise in the texture
-    Vec2 offset;               // trimmed centre minus original centre, points, y up
-    Size originalSize;         // untrimmed size = the node's content size
-    Size textureSize;          // texture size in pixels (0 for a flat-colour quad)
+    Rect rect;             // trimmed picture in texture pixels (origin top-left, size as displayed)
+    bool rotated = false;  // stored turned 90 degrees clockwise in the texture
+    Vec2 offset;           // trimmed centre minus original centre, points, y up
+    Size originalSize;     // untrimmed size = the node's content size
+    Size textureSize;      // texture size in pixels (0 for a flat-colour quad)
     bool flippedX = false;
     bool flippedY = false;
     Color4B color{255, 255, 255, 255};  // displayed colour and opacity
@@ -44,7 +44,8 @@ public:
     // A sprite of a whole texture; empty (logged) without one.
     static RefPtr<Sprite> createWithTexture(RefPtr<Texture2D> texture);
     // A sprite of a rectangle of a texture (pixels, origin top-left).
-    static RefPtr<Sprite> createWithTexture(RefPtr<Texture2D> texture, const Rect& rect, bool rotated = false);
+    static RefPtr<Sprite> createWithTexture(RefPtr<Texture2D> texture, const Rect& rect,
+                                            bool rotated = false);
 
     bool init() override;
 
@@ -85,9 +86,11 @@ public:
     BlendMode getBlendMode() const { return _blend; }
 
     // The quad draw() would submit for this world transform, opacity and colour.
-    std::array<Vertex, 4> computeQuad(const AffineTransform& worldTransform, uint8_t opacity, const Color3B& color) const;
+    std::array<Vertex, 4> computeQuad(const AffineTransform& worldTransform, uint8_t opacity,
+                                      const Color3B& color) const;
     void setContentSize(const Size& size) override;
-    void draw(RenderQueue& queue, const AffineTransform& worldTransform, uint8_t opacity, const Color3B& color) override;
+    void draw(RenderQueue& queue, const AffineTransform& worldTransform, uint8_t opacity,
+              const Color3B& color) override;
 
 protected:
     Sprite() = default;

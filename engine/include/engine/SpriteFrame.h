@@ -15,8 +15,8 @@ public:
     // A frame of the whole rectangle, untrimmed; empty (logged) without a texture.
     static RefPtr<SpriteFrame> create(RefPtr<Texture2D> texture, const Rect& rect);
     // A frame with every field given; empty (logged) without a texture.
-    static RefPtr<SpriteFrame> create(RefPtr<Texture2D> texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                      const Size& originalSize);
+    static RefPtr<SpriteFrame> create(RefPtr<Texture2D> texture, const Rect& rect, bool rotated,
+                                      const Vec2& offset, const Size& originalSize);
 
     Texture2D* getTexture() const { return _texture.get(); }
     const Rect& getRect() const { return _rect; }

@@ -21,9 +21,21 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(const Vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
     constexpr bool operator!=(const Vec2& o) const { return !(*this == o); }
 
@@ -53,7 +65,9 @@ inline constexpr Vec2 Vec2::ZERO{0.f, 0.f};
 inline constexpr Vec2 Vec2::ANCHOR_MIDDLE{0.5f, 0.5f};
 inline constexpr Vec2 Vec2::ANCHOR_BOTTOM_LEFT{0.f, 0.f};
 
-inline constexpr Vec2 operator*(float s, const Vec2& v) { return v * s; }
+inline constexpr Vec2 operator*(float s, const Vec2& v) {
+    return v * s;
+}
 
 struct Size {
     float width = 0.f;
@@ -143,9 +157,12 @@ struct AffineTransform {
     constexpr Vec2 applyVector(const Vec2& v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     // This transform followed by `then` (then * this).
     constexpr AffineTransform concat(const AffineTransform& then) const {
-        return {then.a * a + then.c * b,          then.b * a + then.d * b,
-                then.a * c + then.c * d,          then.b * c + then.d * d,
-                then.a * tx + then.c * ty + then.tx, then.b * tx + then.d * ty + then.ty};
+        return {then.a * a + then.c * b,
+                then.b * a + then.d * b,
+                then.a * c + then.c * d,
+                then.b * c + then.d * d,
+                then.a * tx + then.c * ty + then.tx,
+                then.b * tx + then.d * ty + then.ty};
     }
     // The inverse; the identity when the transform is not invertible.
     AffineTransform inverse() const;

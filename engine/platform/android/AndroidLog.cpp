@@ -30,6 +30,7 @@ void defaultWrite(LogPriority priority, const char* tag, const std::string& text
 #ifdef __ANDROID__
     __android_log_write(static_cast<int>(priority), tag, text.c_str());
 #else
+    (void)priority;
     std::fprintf(stderr, "%s: %s\n", tag, text.c_str());
 #endif
 }

@@ -36,8 +36,8 @@ struct FrameCommand {
     void* window = nullptr;  // Surface: the window, one reference handed to the loop
     int width = 0;           // Surface: its size in pixels
     int height = 0;
-    Insets insets;           // SafeInsets: what the cutout and system bars cover, surface pixels
-    int level = 0;           // TrimMemory: the system's TRIM_MEMORY_ level
+    Insets insets;  // SafeInsets: what the cutout and system bars cover, surface pixels
+    int level = 0;  // TrimMemory: the system's TRIM_MEMORY_ level
 };
 
 // The unsafe margins of the surface as margins of the picture the director draws: the picture is

@@ -96,7 +96,8 @@ DecodedSound decodeSound(int fd, long long start, long long length, size_t maxFr
         const ssize_t outIndex = AMediaCodec_dequeueOutputBuffer(codec.get(), &info, kWaitUs);
         if (outIndex >= 0) {
             size_t size = 0;
-            const uint8_t* data = AMediaCodec_getOutputBuffer(codec.get(), static_cast<size_t>(outIndex), &size);
+            const uint8_t* data =
+                AMediaCodec_getOutputBuffer(codec.get(), static_cast<size_t>(outIndex), &size);
             const size_t cap = maxFrames * static_cast<size_t>(channels > 0 ? channels : 1);
             if (data && info.size > 0 && info.offset >= 0 &&
                 static_cast<size_t>(info.offset) + static_cast<size_t>(info.size) <= size) {

@@ -39,7 +39,8 @@ constexpr auto kLatePlay = std::chrono::milliseconds(300);
 // The volume keys and the game's sound go through the media stream.
 void useMediaStream(SLObjectItf object) {
     SLAndroidConfigurationItf config = nullptr;
-    if ((*object)->GetInterface(object, SL_IID_ANDROIDCONFIGURATION, &config) == SL_RESULT_SUCCESS && config) {
+    if ((*object)->GetInterface(object, SL_IID_ANDROIDCONFIGURATION, &config) == SL_RESULT_SUCCESS &&
+        config) {
         SLint32 stream = SL_ANDROID_STREAM_MEDIA;
         (*config)->SetConfiguration(config, SL_ANDROID_KEY_STREAM_TYPE, &stream, sizeof(stream));
     }
@@ -400,8 +401,10 @@ private:
             (*voice->volume)->EnableStereoPosition(voice->volume, SL_BOOLEAN_TRUE);
             (*voice->volume)->SetStereoPosition(voice->volume, panToPermille(p.pan));
         }
-        if ((*voice->queue)->Enqueue(voice->queue, samples->data(), voice->bytes.load()) != SL_RESULT_SUCCESS ||
-            (*voice->play)->SetPlayState(voice->play, _allPaused ? SL_PLAYSTATE_PAUSED : SL_PLAYSTATE_PLAYING) !=
+        if ((*voice->queue)->Enqueue(voice->queue, samples->data(), voice->bytes.load()) !=
+                SL_RESULT_SUCCESS ||
+            (*voice->play)
+                    ->SetPlayState(voice->play, _allPaused ? SL_PLAYSTATE_PAUSED : SL_PLAYSTATE_PLAYING) !=
                 SL_RESULT_SUCCESS) {
             log("sound: the effect %s could not be started", p.path.c_str());
             stopVoice(*voice);
@@ -468,10 +471,11 @@ private:
             log("sound: cannot decode the effect %s (%s); it stays silent", path.c_str(), d.error.c_str());
             return nullptr;
         }
-        auto pcm = std::make_shared<std::vector<int16_t>>(
-            toVoiceFormat(d.samples.data(), d.samples.size() / static_cast<size_t>(d.channels), d.channels, d.rate));
+        auto pcm = std::make_shared<std::vector<int16_t>>(toVoiceFormat(
+            d.samples.data(), d.samples.size() / static_cast<size_t>(d.channels), d.channels, d.rate));
         if (pcm->size() > kMaxEffectFrames) {
-            log("sound: the effect %s is longer than %zu s; it is cut", path.c_str(), kMaxEffectFrames / kVoiceRate);
+            log("sound: the effect %s is longer than %zu s; it is cut", path.c_str(),
+                kMaxEffectFrames / kVoiceRate);
             pcm->resize(kMaxEffectFrames);
         }
         if (pcm->empty()) {
@@ -568,23 +572,26 @@ private:
 
     bool makeVoice(Voice& v) {
         SLDataLocator_AndroidSimpleBufferQueue locator = {SL_DATALOCATOR_ANDROIDSIMPLEBUFFERQUEUE, 2};
-        SLDataFormat_PCM format = {SL_DATAFORMAT_PCM,          1,
-                                   SL_SAMPLINGRATE_44_1,       SL_PCMSAMPLEFORMAT_FIXED_16,
+        SLDataFormat_PCM format = {SL_DATAFORMAT_PCM,           1,
+                                   SL_SAMPLINGRATE_44_1,        SL_PCMSAMPLEFORMAT_FIXED_16,
                                    SL_PCMSAMPLEFORMAT_FIXED_16, SL_SPEAKER_FRONT_CENTER,
                                    SL_BYTEORDER_LITTLEENDIAN};
         SLDataSource source = {&locator, &format};
         SLDataLocator_OutputMix outLocator = {SL_DATALOCATOR_OUTPUTMIX, _mix};
         SLDataSink sink = {&outLocator, nullptr};
-        const SLInterfaceID ids[] = {SL_IID_ANDROIDSIMPLEBUFFERQUEUE, SL_IID_VOLUME, SL_IID_ANDROIDCONFIGURATION};
+        const SLInterfaceID ids[] = {SL_IID_ANDROIDSIMPLEBUFFERQUEUE, SL_IID_VOLUME,
+                                     SL_IID_ANDROIDCONFIGURATION};
         const SLboolean required[] = {SL_BOOLEAN_TRUE, SL_BOOLEAN_FALSE, SL_BOOLEAN_FALSE};
-        if ((*_engine)->CreateAudioPlayer(_engine, &v.object, &source, &sink, 3, ids, required) != SL_RESULT_SUCCESS) {
+        if ((*_engine)->CreateAudioPlayer(_engine, &v.object, &source, &sink, 3, ids, required) !=
+            SL_RESULT_SUCCESS) {
             v.object = nullptr;
             return false;
         }
         useMediaStream(v.object);
         if ((*v.object)->Realize(v.object, SL_BOOLEAN_FALSE) != SL_RESULT_SUCCESS ||
             (*v.object)->GetInterface(v.object, SL_IID_PLAY, &v.play) != SL_RESULT_SUCCESS ||
-            (*v.object)->GetInterface(v.object, SL_IID_ANDROIDSIMPLEBUFFERQUEUE, &v.queue) != SL_RESULT_SUCCESS ||
+            (*v.object)->GetInterface(v.object, SL_IID_ANDROIDSIMPLEBUFFERQUEUE, &v.queue) !=
+                SL_RESULT_SUCCESS ||
             (*v.queue)->RegisterCallback(v.queue, onVoiceBufferDone, &v) != SL_RESULT_SUCCESS) {
             return false;
         }
@@ -635,7 +642,7 @@ private:
     std::array<std::unique_ptr<Voice>, kMaxVoices> _voices;
     std::unique_ptr<Song> _song;
     std::vector<std::unique_ptr<Song>> _retired;  // stopped, for the worker to destroy
-    bool _songWanted = false;  // a song was asked for and is being made
+    bool _songWanted = false;                     // a song was asked for and is being made
     bool _songPaused = false;
     bool _allPaused = false;
     uint64_t _songGeneration = 0;

@@ -65,7 +65,8 @@ inline std::vector<int16_t> toVoiceFormat(const int16_t* samples, size_t frames,
         return mono;
     }
     const double step = static_cast<double>(rate) / kVoiceRate;  // source frames per voice frame
-    const size_t count = static_cast<size_t>(static_cast<uint64_t>(frames) * kVoiceRate / static_cast<uint64_t>(rate));
+    const size_t count =
+        static_cast<size_t>(static_cast<uint64_t>(frames) * kVoiceRate / static_cast<uint64_t>(rate));
     out.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const double at = static_cast<double>(i) * step;
@@ -86,7 +87,8 @@ inline std::vector<int16_t> repitch(const std::vector<int16_t>& voice, float pit
     if (voice.empty()) {
         return out;
     }
-    const size_t count = static_cast<size_t>(static_cast<uint64_t>(voice.size()) * 1000 / static_cast<uint64_t>(permille));
+    const size_t count =
+        static_cast<size_t>(static_cast<uint64_t>(voice.size()) * 1000 / static_cast<uint64_t>(permille));
     out.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const double at = static_cast<double>(i) * step;

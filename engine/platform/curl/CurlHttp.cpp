@@ -35,7 +35,8 @@ public:
     CurlHttp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
     ~CurlHttp() override { curl_global_cleanup(); }
 
-    HttpResult get(const std::string& url, const HttpLimits& limits, const std::atomic<bool>& abort) override {
+    HttpResult get(const std::string& url, const HttpLimits& limits,
+                   const std::atomic<bool>& abort) override {
         HttpResult result;
         CURL* curl = curl_easy_init();
         if (!curl) {
@@ -69,11 +70,13 @@ public:
         } else {
             result.body.clear();
             if (transfer.overCap || code == CURLE_FILESIZE_EXCEEDED) {
-                result.error = "the body is larger than the cap of " + std::to_string(limits.maxBodyBytes) + " bytes";
+                result.error =
+                    "the body is larger than the cap of " + std::to_string(limits.maxBodyBytes) + " bytes";
             } else if (code == CURLE_ABORTED_BY_CALLBACK) {
                 result.error = "aborted: the HTTP client is shutting down";
             } else {
-                result.error = std::string(curl_easy_strerror(code)) + (errorText[0] ? std::string(": ") + errorText : "");
+                result.error = std::string(curl_easy_strerror(code)) +
+                               (errorText[0] ? std::string(": ") + errorText : "");
             }
         }
         curl_easy_cleanup(curl);
@@ -83,6 +86,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<PlatformHttp> createCurlHttp() { return std::make_unique<CurlHttp>(); }
+std::unique_ptr<PlatformHttp> createCurlHttp() {
+    return std::make_unique<CurlHttp>();
+}
 
 }  // namespace eng

@@ -4,9 +4,9 @@
 // DrawRules.h, so it shows the picture the SDL renderer shows. Plain GLES 2.0, no extensions.
 //
 // Every call needs the GL context current on the calling thread. Textures are uploaded ahead of
-// their first draw under a per-frame budget (or at the latest on first use) and freed with the texture, with the renderer, or forgotten with a lost context; a texture read from
-// a file keeps no pixels of its own once uploaded, and reads them back from the file for the upload
-// after a lost context.
+// their first draw under a per-frame budget (or at the latest on first use) and freed with the texture, with
+// the renderer, or forgotten with a lost context; a texture read from a file keeps no pixels of its own once
+// uploaded, and reads them back from the file for the upload after a lost context.
 #pragma once
 
 #include <cstddef>
@@ -128,9 +128,9 @@ private:
 
     Ahead _ahead;
     std::vector<Texture2D*> _aheadCandidates;  // reused frame after frame
-    std::vector<TextureHandle*> _handles;  // every texture uploaded through this renderer
-    std::vector<LayerTarget> _layerPool;   // offscreen targets by nesting depth
-    std::vector<int> _layerStack;          // pool indices, -1 where a layer could not be made
+    std::vector<TextureHandle*> _handles;      // every texture uploaded through this renderer
+    std::vector<LayerTarget> _layerPool;       // offscreen targets by nesting depth
+    std::vector<int> _layerStack;              // pool indices, -1 where a layer could not be made
     int _layerPoolWidth = 0;
     int _layerPoolHeight = 0;
 };

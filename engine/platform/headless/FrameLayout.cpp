@@ -20,14 +20,14 @@ FrameLayout computeFrameLayout(int frameWidth, int frameHeight, const Insets& sa
     const float margin = std::max({safePixels.top, safePixels.bottom, 0.f});
     const float frameHeightF = static_cast<float>(l.frameHeight);
     const float fitHeight = std::max(frameHeightF - 2.f * margin, frameHeightF / 2.f);
-    l.scale = std::min(fitHeight / designHeight,
-                       static_cast<float>(l.frameWidth) / narrowest);
+    l.scale = std::min(fitHeight / designHeight, static_cast<float>(l.frameWidth) / narrowest);
     // The backgrounds are only designWidth wide: a wider frame shows them centred between bars.
     int maxWidth = static_cast<int>(std::lround(designWidth * l.scale));
     l.viewportWidth = std::min(l.frameWidth, std::max(maxWidth, 1));
     l.viewportX = (l.frameWidth - l.viewportWidth) / 2;
-    l.visibleSize = Size(std::ceil(static_cast<float>(l.viewportWidth) / l.scale - 1e-3f),
-                         std::max(std::ceil(static_cast<float>(l.frameHeight) / l.scale - 1e-3f), designHeight));
+    l.visibleSize =
+        Size(std::ceil(static_cast<float>(l.viewportWidth) / l.scale - 1e-3f),
+             std::max(std::ceil(static_cast<float>(l.frameHeight) / l.scale - 1e-3f), designHeight));
     return l;
 }
 

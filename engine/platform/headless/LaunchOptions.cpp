@@ -9,7 +9,11 @@ LaunchOptions& options() {
 }
 }  // namespace
 
-const LaunchOptions& getLaunchOptions() { return options(); }
-void setLaunchOptions(const LaunchOptions& o) { options() = o; }
+const LaunchOptions& getLaunchOptions() {
+    return options();
+}
+void setLaunchOptions(const LaunchOptions& o) {
+    options() = o;
+}
 
 }  // namespace eng

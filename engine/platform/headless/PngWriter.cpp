@@ -18,7 +18,8 @@ bool writePng(const std::string& path, const uint8_t* rgba, int width, int heigh
         return false;
     }
     std::string reason;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(openPlainStream(path, FileOpenMode::Truncate, reason), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(openPlainStream(path, FileOpenMode::Truncate, reason),
+                                               &std::fclose);
     if (!file) {
         log("%s: cannot open for writing (%s)", path.c_str(), reason.c_str());
         return false;
@@ -38,7 +39,8 @@ bool writePng(const std::string& path, const uint8_t* rgba, int width, int heigh
     }
     png_init_io(png, file.get());
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 3);  // screenshots: fast beats small
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {

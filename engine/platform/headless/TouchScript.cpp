@@ -37,10 +37,14 @@ std::string describeLimit(double seconds) {
 
 const char* scriptedPhaseName(ScriptedPhase phase) {
     switch (phase) {
-        case ScriptedPhase::Down: return "down";
-        case ScriptedPhase::Move: return "move";
-        case ScriptedPhase::Up: return "up";
-        case ScriptedPhase::Cancel: return "cancel";
+        case ScriptedPhase::Down:
+            return "down";
+        case ScriptedPhase::Move:
+            return "move";
+        case ScriptedPhase::Up:
+            return "up";
+        case ScriptedPhase::Cancel:
+            return "cancel";
     }
     return "?";
 }
@@ -175,7 +179,8 @@ bool readTouchScriptFile(const std::string& path, double frameInterval, std::vec
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(f, &std::fclose);
     struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && static_cast<unsigned long long>(st.st_size) > kMaxTouchScriptBytes) {
+    if (::fstat(::fileno(f), &st) == 0 &&
+        static_cast<unsigned long long>(st.st_size) > kMaxTouchScriptBytes) {
         error = "is " + std::to_string(st.st_size) + " bytes, more than the " +
                 std::to_string(kMaxTouchScriptBytes) + " a script may have";
         return false;

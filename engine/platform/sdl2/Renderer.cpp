@@ -86,7 +86,7 @@ void writeStraight(const uint8_t* picture, int width, int height, int firstRow, 
             }
             // The first neighbour with some coverage lends its colour (left, right, above, below,
             // then the corners).
-            static constexpr int kAround[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1},
+            static constexpr int kAround[8][2] = {{-1, 0},  {1, 0},  {0, -1}, {0, 1},
                                                   {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
             for (const auto& [dx, dy] : kAround) {
                 const int nx = x + dx;
@@ -140,7 +140,8 @@ Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
     // premultiplied textures are straightened on upload instead.
     _premultipliedNormal = composeBlend(blendRule(BlendMode::Normal, true));
     _premultipliedAdditive = composeBlend(blendRule(BlendMode::Additive, true));
-    if (SDL_Texture* probe = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+    if (SDL_Texture* probe =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
         _premultipliedBlend = SDL_SetTextureBlendMode(probe, _premultipliedNormal) == 0 &&
                               SDL_SetTextureBlendMode(probe, _premultipliedAdditive) == 0;
         SDL_DestroyTexture(probe);
@@ -164,7 +165,8 @@ Renderer::~Renderer() {
 
 SDL_Renderer* Renderer::createForWindow(SDL_Window* window, bool vsync) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    Uint32 flags =
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     if (!r) {
         log("Renderer: no accelerated renderer (%s), drawing in software", SDL_GetError());
@@ -493,8 +495,9 @@ void Renderer::flush() {
     }
     SDL_Texture* t = _batchResolved.texture;
     bool additive = _batchBlend == BlendMode::Additive;
-    SDL_BlendMode mode = _batchResolved.premultiplied ? (additive ? _premultipliedAdditive : _premultipliedNormal)
-                                                      : (additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_BlendMode mode = _batchResolved.premultiplied
+                             ? (additive ? _premultipliedAdditive : _premultipliedNormal)
+                             : (additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(t, mode);
     if (SDL_RenderGeometry(_renderer, t, _vertices.data(), static_cast<int>(_vertexCount), _indices.data(),
                            static_cast<int>(quads * 6)) != 0) {

@@ -36,7 +36,8 @@ public:
     // Sends what is still batched to SDL (call before presenting or reading pixels).
     void endFrame();
 
-    void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) override;
+    void submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices,
+                     int quadCount) override;
     void submitQuad(const Texture2D* texture, BlendMode blend, const Vertex* local,
                     const AffineTransform& world, Color4B color) override;
     void beginLayer() override;
@@ -115,15 +116,15 @@ private:
     std::vector<SDL_Vertex>
         _vertices;  // storage reused frame after frame; the batch is its first _vertexCount
     size_t _vertexCount = 0;
-    size_t _vertexCapacity = 0;         // _vertices.size(), kept apart so that the check is one compare
-    std::vector<int> _indices;          // 0 1 2, 2 1 3 per quad, grown once
+    size_t _vertexCapacity = 0;  // _vertices.size(), kept apart so that the check is one compare
+    std::vector<int> _indices;   // 0 1 2, 2 1 3 per quad, grown once
     int _drawCalls = 0;
 
     Upload _upload;
     std::vector<Texture2D*> _uploadCandidates;  // reused frame after frame
-    RefPtr<Texture2D> _white;              // stands in for flat colour
-    std::vector<TextureHandle*> _handles;  // every texture uploaded through this renderer
-    std::vector<SDL_Texture*> _layerPool;  // render targets by nesting depth
+    RefPtr<Texture2D> _white;                   // stands in for flat colour
+    std::vector<TextureHandle*> _handles;       // every texture uploaded through this renderer
+    std::vector<SDL_Texture*> _layerPool;       // render targets by nesting depth
     std::vector<SDL_Texture*> _layerStack;
     int _layerPoolWidth = 0;
     int _layerPoolHeight = 0;

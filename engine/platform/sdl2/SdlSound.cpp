@@ -71,7 +71,8 @@ public:
 
     bool preloadEffect(const std::string& path) override;
     void unloadEffect(const std::string& path) override;
-    bool playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    bool playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan,
+                    float gain) override;
     void stopEffect(uint32_t id) override;
     void stopAllEffects() override { Mix_HaltChannel(-1); }
     bool isEffectPlaying(uint32_t id) const override;
@@ -388,7 +389,8 @@ Mix_Chunk* SdlSound::resample(const Mix_Chunk* source, float pitch) const {
             } else {
                 const auto* in = reinterpret_cast<const Sint16*>(source->abuf);
                 auto* out = reinterpret_cast<Sint16*>(buffer);
-                out[f * ch + c] = static_cast<Sint16>(std::lround(in[i0 * ch + c] * (1.f - w) + in[i1 * ch + c] * w));
+                out[f * ch + c] =
+                    static_cast<Sint16>(std::lround(in[i0 * ch + c] * (1.f - w) + in[i1 * ch + c] * w));
             }
         }
     }
@@ -415,7 +417,8 @@ void SdlSound::unloadEffect(const std::string& path) {
     _chunks.erase(it);
 }
 
-bool SdlSound::playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan, float gain) {
+bool SdlSound::playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan,
+                          float gain) {
     Mix_Chunk* c = chunk(path, pitch);
     if (!c) {
         return false;
@@ -428,7 +431,8 @@ bool SdlSound::playEffect(uint32_t id, const std::string& path, bool loop, float
             log("sound: no free voice for %s (all %d are playing)", path.c_str(), Mix_AllocateChannels(-1));
         } else {
             const char* why = Mix_GetError();
-            log("sound: cannot play the effect %s: %s", path.c_str(), why && why[0] ? why : "SDL_mixer gives no reason");
+            log("sound: cannot play the effect %s: %s", path.c_str(),
+                why && why[0] ? why : "SDL_mixer gives no reason");
         }
         return false;
     }

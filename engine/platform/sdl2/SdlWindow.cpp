@@ -31,7 +31,8 @@ void applyFrameLayout(const FrameLayout& layout) {
     d->setFrameSafeInsets(desktopInsetPixels(layout.frameWidth, layout.frameHeight));
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width, int height, Callbacks callbacks) {
+std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width, int height,
+                                             Callbacks callbacks) {
     // One finger is one touch: SDL must not also turn it into mouse events.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -41,8 +42,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width
     }
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->_callbacks = std::move(callbacks);
-    w->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->_window) {
         log("SdlWindow: cannot open a window: %s", SDL_GetError());
         return nullptr;
@@ -50,8 +51,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width
     // Vsync paces the loop only when the display's refresh matches the animation interval.
     double interval = Director::getInstance()->getAnimationInterval();
     SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w->_window), &mode) == 0 && mode.refresh_rate > 0 &&
-        interval > 0.0) {
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(w->_window), &mode) == 0 &&
+        mode.refresh_rate > 0 && interval > 0.0) {
         w->_vsync = std::fabs(mode.refresh_rate - 1.0 / interval) < 1.5;
     }
     w->_sdlRenderer = Renderer::createForWindow(w->_window, w->_vsync);
@@ -104,10 +105,14 @@ bool SdlWindow::processEvents() {
     bool keepGoing = true;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: keepGoing = false; break;
+            case SDL_QUIT:
+                keepGoing = false;
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: relayout(); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        relayout();
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         if (!_background) {
@@ -127,25 +132,30 @@ bool SdlWindow::processEvents() {
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
                         Director::getInstance()->requestRedraw();  // what was shown may be gone
-                        if (_background && !(SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+                        if (_background &&
+                            !(SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
                             _background = false;
                             if (_callbacks.foreground) {
                                 _callbacks.foreground();
                             }
                         }
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !_fingerDown) {
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                    !_fingerDown) {
                     _mouseDown = true;
-                    touch(ScriptedPhase::Down, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    touch(ScriptedPhase::Down, static_cast<float>(e.button.x),
+                          static_cast<float>(e.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID && _mouseDown) {
-                    touch(ScriptedPhase::Move, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                    touch(ScriptedPhase::Move, static_cast<float>(e.motion.x),
+                          static_cast<float>(e.motion.y));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
@@ -175,7 +185,8 @@ bool SdlWindow::processEvents() {
                           e.tfinger.y * static_cast<float>(windowHeight()));
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return keepGoing;
@@ -266,7 +277,8 @@ void HeadlessFrame::drawFrame() {
 
 bool HeadlessFrame::saveScreenshot(const std::string& path) {
     drawFrame();
-    return writePng(path, static_cast<const uint8_t*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch);
+    return writePng(path, static_cast<const uint8_t*>(_surface->pixels), _surface->w, _surface->h,
+                    _surface->pitch);
 }
 
 }  // namespace eng

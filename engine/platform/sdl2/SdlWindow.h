@@ -30,7 +30,8 @@ public:
 
     // Opens a window of `width` x `height` (window units; more pixels on high-DPI screens).
     // Empty (and a log line) when SDL cannot open one.
-    static std::unique_ptr<SdlWindow> create(const std::string& title, int width, int height, Callbacks callbacks);
+    static std::unique_ptr<SdlWindow> create(const std::string& title, int width, int height,
+                                             Callbacks callbacks);
     ~SdlWindow() override;
 
     const FrameLayout& getLayout() const override { return _layout; }

@@ -6,7 +6,9 @@ namespace eng {
 
 namespace {
 
-void notAvailable(const char* what) { log("template backend: %s not available", what); }
+void notAvailable(const char* what) {
+    log("template backend: %s not available", what);
+}
 
 class TemplateSound : public PlatformSound {
 public:
@@ -61,8 +63,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PlatformSound> createTemplateSound() { return std::make_unique<TemplateSound>(); }
-std::unique_ptr<PlatformHttp> createTemplateHttp() { return std::make_unique<TemplateHttp>(); }
+std::unique_ptr<PlatformSound> createTemplateSound() {
+    return std::make_unique<TemplateSound>();
+}
+std::unique_ptr<PlatformHttp> createTemplateHttp() {
+    return std::make_unique<TemplateHttp>();
+}
 std::unique_ptr<PlatformWindow> createTemplateWindow(int width, int height) {
     return std::make_unique<TemplateWindow>(width, height);
 }

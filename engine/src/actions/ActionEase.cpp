@@ -8,9 +8,15 @@ namespace eng {
 
 namespace easing {
 
-float sineIn(float t) { return 1.f - std::cos(t * kPi / 2.f); }
-float sineOut(float t) { return std::sin(t * kPi / 2.f); }
-float sineInOut(float t) { return -(std::cos(kPi * t) - 1.f) / 2.f; }
+float sineIn(float t) {
+    return 1.f - std::cos(t * kPi / 2.f);
+}
+float sineOut(float t) {
+    return std::sin(t * kPi / 2.f);
+}
+float sineInOut(float t) {
+    return -(std::cos(kPi * t) - 1.f) / 2.f;
+}
 
 float elasticIn(float t, float period) {
     if (t == 0.f || t == 1.f) {
@@ -57,10 +63,16 @@ float bounceOut(float t) {
     return 7.5625f * t * t + 0.984375f;
 }
 
-float bounceIn(float t) { return 1.f - bounceOut(1.f - t); }
+float bounceIn(float t) {
+    return 1.f - bounceOut(1.f - t);
+}
 
-float easeIn(float t, float rate) { return std::pow(t, rate); }
-float easeOut(float t, float rate) { return std::pow(t, 1.f / rate); }
+float easeIn(float t, float rate) {
+    return std::pow(t, rate);
+}
+float easeOut(float t, float rate) {
+    return std::pow(t, 1.f / rate);
+}
 
 float easeInOut(float t, float rate) {
     if (t < 0.5f) {
@@ -109,7 +121,9 @@ RefPtr<ActionInterval> ActionEase::reversedInner() const {
     return r;
 }
 
-RefPtr<ActionInterval> ActionEase::clonedInner() const { return dynamicRefCast<ActionInterval>(_inner->clone()); }
+RefPtr<ActionInterval> ActionEase::clonedInner() const {
+    return dynamicRefCast<ActionInterval>(_inner->clone());
+}
 
 bool EaseElastic::initWithAction(RefPtr<ActionInterval> action, float period) {
     _period = period > 0.f ? period : 0.3f;
@@ -122,17 +136,21 @@ bool EaseRateAction::initWithAction(RefPtr<ActionInterval> action, float rate) {
 }
 
 // Plain easings: create, clone, reverse (into `Reverse`) and the curve.
-#define ENG_DEFINE_EASE(Name, Reverse, curve)                                  \
-    RefPtr<Name> Name::create(RefPtr<ActionInterval> action) {                 \
-        RefPtr<Name> a(new Name());                                            \
-        return a->initWithAction(std::move(action)) ? a : nullptr;             \
-    }                                                                          \
-    RefPtr<Action> Name::clone() const { return Name::create(clonedInner()); } \
-    RefPtr<Action> Name::reverse() const {                                     \
-        RefPtr<ActionInterval> r = reversedInner();                            \
-        return r ? RefPtr<Action>(Reverse::create(std::move(r))) : nullptr;    \
-    }                                                                          \
-    float Name::ease(float t) const { return curve(t); }
+#define ENG_DEFINE_EASE(Name, Reverse, curve)                               \
+    RefPtr<Name> Name::create(RefPtr<ActionInterval> action) {              \
+        RefPtr<Name> a(new Name());                                         \
+        return a->initWithAction(std::move(action)) ? a : nullptr;          \
+    }                                                                       \
+    RefPtr<Action> Name::clone() const {                                    \
+        return Name::create(clonedInner());                                 \
+    }                                                                       \
+    RefPtr<Action> Name::reverse() const {                                  \
+        RefPtr<ActionInterval> r = reversedInner();                         \
+        return r ? RefPtr<Action>(Reverse::create(std::move(r))) : nullptr; \
+    }                                                                       \
+    float Name::ease(float t) const {                                       \
+        return curve(t);                                                    \
+    }
 
 ENG_DEFINE_EASE(EaseSineIn, EaseSineOut, easing::sineIn)
 ENG_DEFINE_EASE(EaseSineOut, EaseSineIn, easing::sineOut)
@@ -141,17 +159,21 @@ ENG_DEFINE_EASE(EaseBounceOut, EaseBounceIn, easing::bounceOut)
 ENG_DEFINE_EASE(EaseBounceIn, EaseBounceOut, easing::bounceIn)
 #undef ENG_DEFINE_EASE
 
-#define ENG_DEFINE_ELASTIC(Name, Reverse, curve)                                          \
-    RefPtr<Name> Name::create(RefPtr<ActionInterval> action, float period) {              \
-        RefPtr<Name> a(new Name());                                                       \
-        return a->initWithAction(std::move(action), period) ? a : nullptr;                \
-    }                                                                                     \
-    RefPtr<Action> Name::clone() const { return Name::create(clonedInner(), _period); }   \
-    RefPtr<Action> Name::reverse() const {                                                \
-        RefPtr<ActionInterval> r = reversedInner();                                       \
-        return r ? RefPtr<Action>(Reverse::create(std::move(r), _period)) : nullptr;      \
-    }                                                                                     \
-    float Name::ease(float t) const { return curve(t, _period); }
+#define ENG_DEFINE_ELASTIC(Name, Reverse, curve)                                     \
+    RefPtr<Name> Name::create(RefPtr<ActionInterval> action, float period) {         \
+        RefPtr<Name> a(new Name());                                                  \
+        return a->initWithAction(std::move(action), period) ? a : nullptr;           \
+    }                                                                                \
+    RefPtr<Action> Name::clone() const {                                             \
+        return Name::create(clonedInner(), _period);                                 \
+    }                                                                                \
+    RefPtr<Action> Name::reverse() const {                                           \
+        RefPtr<ActionInterval> r = reversedInner();                                  \
+        return r ? RefPtr<Action>(Reverse::create(std::move(r), _period)) : nullptr; \
+    }                                                                                \
+    float Name::ease(float t) const {                                                \
+        return curve(t, _period);                                                    \
+    }
 
 ENG_DEFINE_ELASTIC(EaseElasticIn, EaseElasticOut, easing::elasticIn)
 ENG_DEFINE_ELASTIC(EaseElasticOut, EaseElasticIn, easing::elasticOut)
@@ -159,17 +181,21 @@ ENG_DEFINE_ELASTIC(EaseElasticInOut, EaseElasticInOut, easing::elasticInOut)
 #undef ENG_DEFINE_ELASTIC
 
 // Rate easings; `reverseRate` is the rate of the reversed action.
-#define ENG_DEFINE_RATE(Name, reverseRate, curve)                                          \
-    RefPtr<Name> Name::create(RefPtr<ActionInterval> action, float rate) {                 \
-        RefPtr<Name> a(new Name());                                                        \
-        return a->initWithAction(std::move(action), rate) ? a : nullptr;                   \
-    }                                                                                      \
-    RefPtr<Action> Name::clone() const { return Name::create(clonedInner(), _rate); }      \
-    RefPtr<Action> Name::reverse() const {                                                 \
-        RefPtr<ActionInterval> r = reversedInner();                                        \
-        return r ? RefPtr<Action>(Name::create(std::move(r), reverseRate)) : nullptr;      \
-    }                                                                                      \
-    float Name::ease(float t) const { return curve(t, _rate); }
+#define ENG_DEFINE_RATE(Name, reverseRate, curve)                                     \
+    RefPtr<Name> Name::create(RefPtr<ActionInterval> action, float rate) {            \
+        RefPtr<Name> a(new Name());                                                   \
+        return a->initWithAction(std::move(action), rate) ? a : nullptr;              \
+    }                                                                                 \
+    RefPtr<Action> Name::clone() const {                                              \
+        return Name::create(clonedInner(), _rate);                                    \
+    }                                                                                 \
+    RefPtr<Action> Name::reverse() const {                                            \
+        RefPtr<ActionInterval> r = reversedInner();                                   \
+        return r ? RefPtr<Action>(Name::create(std::move(r), reverseRate)) : nullptr; \
+    }                                                                                 \
+    float Name::ease(float t) const {                                                 \
+        return curve(t, _rate);                                                       \
+    }
 
 ENG_DEFINE_RATE(EaseIn, 1.f / _rate, easing::easeIn)
 ENG_DEFINE_RATE(EaseOut, 1.f / _rate, easing::easeOut)

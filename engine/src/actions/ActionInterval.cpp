@@ -9,9 +9,13 @@ namespace eng {
 
 namespace {
 
-float clamp01(float t) { return std::clamp(t, 0.f, 1.f); }
+float clamp01(float t) {
+    return std::clamp(t, 0.f, 1.f);
+}
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 255.f)); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.f, 255.f));
+}
 
 // Reversed child as a finite action, or empty (with a log line naming who asked).
 RefPtr<FiniteTimeAction> reversedChild(const FiniteTimeAction* action, const char* owner) {
@@ -75,8 +79,12 @@ RefPtr<MoveBy> MoveBy::create(float duration, const Vec2& delta) {
     return a;
 }
 
-RefPtr<Action> MoveBy::clone() const { return MoveBy::create(_duration, _positionDelta); }
-RefPtr<Action> MoveBy::reverse() const { return MoveBy::create(_duration, -_positionDelta); }
+RefPtr<Action> MoveBy::clone() const {
+    return MoveBy::create(_duration, _positionDelta);
+}
+RefPtr<Action> MoveBy::reverse() const {
+    return MoveBy::create(_duration, -_positionDelta);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -103,8 +111,12 @@ RefPtr<MoveTo> MoveTo::create(float duration, const Vec2& position) {
     return a;
 }
 
-RefPtr<Action> MoveTo::clone() const { return MoveTo::create(_duration, _endPosition); }
-RefPtr<Action> MoveTo::reverse() const { return cannotReverse("MoveTo"); }
+RefPtr<Action> MoveTo::clone() const {
+    return MoveTo::create(_duration, _endPosition);
+}
+RefPtr<Action> MoveTo::reverse() const {
+    return cannotReverse("MoveTo");
+}
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -132,8 +144,12 @@ RefPtr<JumpBy> JumpBy::create(float duration, const Vec2& delta, float height, i
     return a;
 }
 
-RefPtr<Action> JumpBy::clone() const { return JumpBy::create(_duration, _delta, _height, _jumps); }
-RefPtr<Action> JumpBy::reverse() const { return JumpBy::create(_duration, -_delta, _height, _jumps); }
+RefPtr<Action> JumpBy::clone() const {
+    return JumpBy::create(_duration, _delta, _height, _jumps);
+}
+RefPtr<Action> JumpBy::reverse() const {
+    return JumpBy::create(_duration, -_delta, _height, _jumps);
+}
 
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -164,8 +180,12 @@ RefPtr<JumpTo> JumpTo::create(float duration, const Vec2& position, float height
     return a;
 }
 
-RefPtr<Action> JumpTo::clone() const { return JumpTo::create(_duration, _endPosition, _height, _jumps); }
-RefPtr<Action> JumpTo::reverse() const { return cannotReverse("JumpTo"); }
+RefPtr<Action> JumpTo::clone() const {
+    return JumpTo::create(_duration, _endPosition, _height, _jumps);
+}
+RefPtr<Action> JumpTo::reverse() const {
+    return cannotReverse("JumpTo");
+}
 
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
@@ -181,8 +201,12 @@ RefPtr<RotateTo> RotateTo::create(float duration, float degrees) {
     return a;
 }
 
-RefPtr<Action> RotateTo::clone() const { return RotateTo::create(_duration, _dstAngle); }
-RefPtr<Action> RotateTo::reverse() const { return cannotReverse("RotateTo"); }
+RefPtr<Action> RotateTo::clone() const {
+    return RotateTo::create(_duration, _dstAngle);
+}
+RefPtr<Action> RotateTo::reverse() const {
+    return cannotReverse("RotateTo");
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -212,8 +236,12 @@ RefPtr<RotateBy> RotateBy::create(float duration, float degrees) {
     return a;
 }
 
-RefPtr<Action> RotateBy::clone() const { return RotateBy::create(_duration, _deltaAngle); }
-RefPtr<Action> RotateBy::reverse() const { return RotateBy::create(_duration, -_deltaAngle); }
+RefPtr<Action> RotateBy::clone() const {
+    return RotateBy::create(_duration, _deltaAngle);
+}
+RefPtr<Action> RotateBy::reverse() const {
+    return RotateBy::create(_duration, -_deltaAngle);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -228,7 +256,9 @@ void RotateBy::update(float t) {
 
 // --- scale ----------------------------------------------------------------------------------------
 
-RefPtr<ScaleTo> ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+RefPtr<ScaleTo> ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 RefPtr<ScaleTo> ScaleTo::create(float duration, float scaleX, float scaleY) {
     RefPtr<ScaleTo> a(new ScaleTo());
@@ -238,8 +268,12 @@ RefPtr<ScaleTo> ScaleTo::create(float duration, float scaleX, float scaleY) {
     return a;
 }
 
-RefPtr<Action> ScaleTo::clone() const { return ScaleTo::create(_duration, _endScaleX, _endScaleY); }
-RefPtr<Action> ScaleTo::reverse() const { return cannotReverse("ScaleTo"); }
+RefPtr<Action> ScaleTo::clone() const {
+    return ScaleTo::create(_duration, _endScaleX, _endScaleY);
+}
+RefPtr<Action> ScaleTo::reverse() const {
+    return cannotReverse("ScaleTo");
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -262,7 +296,9 @@ void ScaleTo::update(float t) {
     }
 }
 
-RefPtr<ScaleBy> ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
+RefPtr<ScaleBy> ScaleBy::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 RefPtr<ScaleBy> ScaleBy::create(float duration, float scaleX, float scaleY) {
     RefPtr<ScaleBy> a(new ScaleBy());
@@ -272,7 +308,9 @@ RefPtr<ScaleBy> ScaleBy::create(float duration, float scaleX, float scaleY) {
     return a;
 }
 
-RefPtr<Action> ScaleBy::clone() const { return ScaleBy::create(_duration, _endScaleX, _endScaleY); }
+RefPtr<Action> ScaleBy::clone() const {
+    return ScaleBy::create(_duration, _endScaleX, _endScaleY);
+}
 
 RefPtr<Action> ScaleBy::reverse() const {
     if (_endScaleX == 0.f || _endScaleY == 0.f) {
@@ -299,8 +337,12 @@ RefPtr<FadeTo> FadeTo::create(float duration, uint8_t opacity) {
     return a;
 }
 
-RefPtr<Action> FadeTo::clone() const { return FadeTo::create(_duration, _toOpacity); }
-RefPtr<Action> FadeTo::reverse() const { return cannotReverse("FadeTo"); }
+RefPtr<Action> FadeTo::clone() const {
+    return FadeTo::create(_duration, _toOpacity);
+}
+RefPtr<Action> FadeTo::reverse() const {
+    return cannotReverse("FadeTo");
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -322,8 +364,12 @@ RefPtr<FadeIn> FadeIn::create(float duration) {
     return a;
 }
 
-RefPtr<Action> FadeIn::clone() const { return FadeIn::create(_duration); }
-RefPtr<Action> FadeIn::reverse() const { return FadeOut::create(_duration); }
+RefPtr<Action> FadeIn::clone() const {
+    return FadeIn::create(_duration);
+}
+RefPtr<Action> FadeIn::reverse() const {
+    return FadeOut::create(_duration);
+}
 
 RefPtr<FadeOut> FadeOut::create(float duration) {
     RefPtr<FadeOut> a(new FadeOut());
@@ -332,8 +378,12 @@ RefPtr<FadeOut> FadeOut::create(float duration) {
     return a;
 }
 
-RefPtr<Action> FadeOut::clone() const { return FadeOut::create(_duration); }
-RefPtr<Action> FadeOut::reverse() const { return FadeIn::create(_duration); }
+RefPtr<Action> FadeOut::clone() const {
+    return FadeOut::create(_duration);
+}
+RefPtr<Action> FadeOut::reverse() const {
+    return FadeIn::create(_duration);
+}
 
 RefPtr<TintTo> TintTo::create(float duration, const Color3B& color) {
     RefPtr<TintTo> a(new TintTo());
@@ -342,8 +392,12 @@ RefPtr<TintTo> TintTo::create(float duration, const Color3B& color) {
     return a;
 }
 
-RefPtr<Action> TintTo::clone() const { return TintTo::create(_duration, _to); }
-RefPtr<Action> TintTo::reverse() const { return cannotReverse("TintTo"); }
+RefPtr<Action> TintTo::clone() const {
+    return TintTo::create(_duration, _to);
+}
+RefPtr<Action> TintTo::reverse() const {
+    return cannotReverse("TintTo");
+}
 
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -370,7 +424,9 @@ RefPtr<TintBy> TintBy::create(float duration, int16_t deltaRed, int16_t deltaGre
     return a;
 }
 
-RefPtr<Action> TintBy::clone() const { return TintBy::create(_duration, _deltaR, _deltaG, _deltaB); }
+RefPtr<Action> TintBy::clone() const {
+    return TintBy::create(_duration, _deltaR, _deltaG, _deltaB);
+}
 
 RefPtr<Action> TintBy::reverse() const {
     return TintBy::create(_duration, static_cast<int16_t>(-_deltaR), static_cast<int16_t>(-_deltaG),
@@ -386,7 +442,9 @@ void TintBy::update(float t) {
     if (!_target) {
         return;
     }
-    auto add = [t](uint8_t a, int16_t d) { return toByte(static_cast<float>(a) + static_cast<float>(d) * t); };
+    auto add = [t](uint8_t a, int16_t d) {
+        return toByte(static_cast<float>(a) + static_cast<float>(d) * t);
+    };
     _target->setColor(Color3B(add(_from.r, _deltaR), add(_from.g, _deltaG), add(_from.b, _deltaB)));
 }
 
@@ -398,8 +456,12 @@ RefPtr<DelayTime> DelayTime::create(float duration) {
     return a;
 }
 
-RefPtr<Action> DelayTime::clone() const { return DelayTime::create(_duration); }
-RefPtr<Action> DelayTime::reverse() const { return DelayTime::create(_duration); }
+RefPtr<Action> DelayTime::clone() const {
+    return DelayTime::create(_duration);
+}
+RefPtr<Action> DelayTime::reverse() const {
+    return DelayTime::create(_duration);
+}
 
 // --- Sequence -------------------------------------------------------------------------------------
 
@@ -494,7 +556,8 @@ void Sequence::update(float t) {
             ++_current;
             continue;
         }
-        action->update(static_cast<float>(std::max(0.0, (now - _currentStart) / (_currentEnd - _currentStart))));
+        action->update(
+            static_cast<float>(std::max(0.0, (now - _currentStart) / (_currentEnd - _currentStart))));
         return;
     }
 }
@@ -605,7 +668,9 @@ RefPtr<Repeat> Repeat::create(RefPtr<FiniteTimeAction> action, unsigned times) {
     return a;
 }
 
-RefPtr<Action> Repeat::clone() const { return Repeat::create(clonedChild(_inner.get()), _times); }
+RefPtr<Action> Repeat::clone() const {
+    return Repeat::create(clonedChild(_inner.get()), _times);
+}
 
 RefPtr<Action> Repeat::reverse() const {
     RefPtr<FiniteTimeAction> r = reversedChild(_inner.get(), "Repeat");
@@ -669,7 +734,9 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<FiniteTimeAction> action) {
     return a;
 }
 
-RefPtr<Action> RepeatForever::clone() const { return RepeatForever::create(clonedChild(_inner.get())); }
+RefPtr<Action> RepeatForever::clone() const {
+    return RepeatForever::create(clonedChild(_inner.get()));
+}
 
 RefPtr<Action> RepeatForever::reverse() const {
     RefPtr<FiniteTimeAction> r = reversedChild(_inner.get(), "RepeatForever");

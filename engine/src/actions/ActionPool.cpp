@@ -48,7 +48,9 @@ struct SizeClass {
 // find their pool, and the chunks stay reachable (not leaks) for the leak checker.
 constinit SizeClass gClasses[kClasses] = {};
 
-std::size_t classIndex(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+std::size_t classIndex(std::size_t size) {
+    return (size + kGranule - 1) / kGranule - 1;
+}
 
 }  // namespace
 

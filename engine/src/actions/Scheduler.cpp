@@ -51,9 +51,9 @@ struct TargetEntry {
 }  // namespace
 
 struct Scheduler::Impl {
-    std::vector<std::unique_ptr<UpdateEntry>> updates;  // sorted by priority, then arrival
+    std::vector<std::unique_ptr<UpdateEntry>> updates;            // sorted by priority, then arrival
     std::vector<std::unique_ptr<UpdateEntry>> addedDuringUpdate;  // merged in after the frame
-    std::vector<std::unique_ptr<TargetEntry>> targets;  // in order of arrival
+    std::vector<std::unique_ptr<TargetEntry>> targets;            // in order of arrival
     std::unordered_map<const void*, TargetEntry*> byTarget;
     bool updating = false;
     bool updatesHaveDead = false;
@@ -101,8 +101,9 @@ struct Scheduler::Impl {
     }
 
     void insertUpdate(std::unique_ptr<UpdateEntry> u) {
-        auto at = std::upper_bound(updates.begin(), updates.end(), u->priority,
-                                   [](int p, const std::unique_ptr<UpdateEntry>& x) { return p < x->priority; });
+        auto at =
+            std::upper_bound(updates.begin(), updates.end(), u->priority,
+                             [](int p, const std::unique_ptr<UpdateEntry>& x) { return p < x->priority; });
         updates.insert(at, std::move(u));
     }
 
@@ -114,8 +115,9 @@ struct Scheduler::Impl {
         addedDuringUpdate.clear();
         if (updatesHaveDead) {
             updatesHaveDead = false;
-            updates.erase(std::remove_if(updates.begin(), updates.end(), [](const auto& u) { return u->dead; }),
-                          updates.end());
+            updates.erase(
+                std::remove_if(updates.begin(), updates.end(), [](const auto& u) { return u->dead; }),
+                updates.end());
             targetsMayBeEmpty = true;
         }
         if (!targetsMayBeEmpty) {
@@ -125,8 +127,9 @@ struct Scheduler::Impl {
         for (auto& e : targets) {
             if (e->hasDeadTimers) {
                 e->hasDeadTimers = false;
-                e->timers.erase(std::remove_if(e->timers.begin(), e->timers.end(), [](const auto& t) { return t->dead; }),
-                                e->timers.end());
+                e->timers.erase(
+                    std::remove_if(e->timers.begin(), e->timers.end(), [](const auto& t) { return t->dead; }),
+                    e->timers.end());
             }
         }
         targets.erase(std::remove_if(targets.begin(), targets.end(),
@@ -172,8 +175,8 @@ void Scheduler::unscheduleUpdate(const void* target) {
     }
 }
 
-void Scheduler::schedule(Callback fn, const void* target, float interval, unsigned repeat, float delay, bool paused,
-                         const std::string& key) {
+void Scheduler::schedule(Callback fn, const void* target, float interval, unsigned repeat, float delay,
+                         bool paused, const std::string& key) {
     Impl& d = *_impl;
     if (!fn) {
         log("Scheduler::schedule: no callback for \"%s\"", key.c_str());
@@ -222,7 +225,8 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
     if (!e) {
         return false;
     }
-    return std::any_of(e->timers.begin(), e->timers.end(), [&](const auto& t) { return !t->dead && t->key == key; });
+    return std::any_of(e->timers.begin(), e->timers.end(),
+                       [&](const auto& t) { return !t->dead && t->key == key; });
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {

@@ -15,8 +15,8 @@ RefPtr<Animation> Animation::create(float delayPerUnit) {
     return a;
 }
 
-RefPtr<Animation> Animation::createWithSpriteFrames(const std::vector<RefPtr<SpriteFrame>>& frames, float delayPerUnit,
-                                                    unsigned loops) {
+RefPtr<Animation> Animation::createWithSpriteFrames(const std::vector<RefPtr<SpriteFrame>>& frames,
+                                                    float delayPerUnit, unsigned loops) {
     RefPtr<Animation> a = create(delayPerUnit);
     for (const auto& f : frames) {
         a->addSpriteFrame(f);
@@ -59,11 +59,14 @@ RefPtr<Animate> Animate::create(RefPtr<Animation> animation) {
     return a;
 }
 
-RefPtr<Action> Animate::clone() const { return Animate::create(_animation->clone()); }
+RefPtr<Action> Animate::clone() const {
+    return Animate::create(_animation->clone());
+}
 
 RefPtr<Action> Animate::reverse() const {
     std::vector<RefPtr<SpriteFrame>> frames(_animation->getFrames().rbegin(), _animation->getFrames().rend());
-    RefPtr<Animation> a = Animation::createWithSpriteFrames(frames, _animation->getDelayPerUnit(), _animation->getLoops());
+    RefPtr<Animation> a =
+        Animation::createWithSpriteFrames(frames, _animation->getDelayPerUnit(), _animation->getLoops());
     a->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());
     return Animate::create(a);
 }

@@ -163,13 +163,16 @@ ChannelLayout makeLayout(const char* names, std::initializer_list<unsigned> bits
 
 // The bytes a PNG's image data inflates to when it is what its header says: the filtered rows of
 // every pass. 0 for a header that makes no sense (libpng then says what is wrong).
-uint64_t rawPNGBytes(uint32_t width, uint32_t height, unsigned bitDepth, unsigned colourType, bool interlaced) {
+uint64_t rawPNGBytes(uint32_t width, uint32_t height, unsigned bitDepth, unsigned colourType,
+                     bool interlaced) {
     static constexpr unsigned kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
     if (colourType > 6 || kChannels[colourType] == 0 || bitDepth == 0 || bitDepth > 16) {
         return 0;
     }
     const uint64_t bitsPerPixel = uint64_t(kChannels[colourType]) * bitDepth;
-    auto passBytes = [&](uint64_t w, uint64_t h) { return w == 0 || h == 0 ? 0 : h * ((w * bitsPerPixel + 7) / 8 + 1); };
+    auto passBytes = [&](uint64_t w, uint64_t h) {
+        return w == 0 || h == 0 ? 0 : h * ((w * bitsPerPixel + 7) / 8 + 1);
+    };
     if (!interlaced) {
         return passBytes(width, height);
     }
@@ -216,7 +219,8 @@ bool inflatesWithinPicture(const uint8_t* data, size_t size, const std::string& 
                 z.avail_out = sizeof scratch;
                 const int rc = inflate(&z, Z_NO_FLUSH);
                 if (z.total_out > cap) {
-                    log("Image: %s: bad PNG (its image data inflates to more than the %llu bytes of a %u x %u "
+                    log("Image: %s: bad PNG (its image data inflates to more than the %llu bytes of a %u x "
+                        "%u "
                         "picture)",
                         sourceName.c_str(), static_cast<unsigned long long>(cap), readBE32(data + 16),
                         readBE32(data + 20));

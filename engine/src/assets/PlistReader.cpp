@@ -26,8 +26,9 @@ public:
         if (std::strcmp(name, "array") == 0) {
             return convertArray(node, depth, out);
         }
-        if (std::strcmp(name, "string") == 0 || std::strcmp(name, "integer") == 0 || std::strcmp(name, "real") == 0 ||
-            std::strcmp(name, "date") == 0 || std::strcmp(name, "data") == 0) {
+        if (std::strcmp(name, "string") == 0 || std::strcmp(name, "integer") == 0 ||
+            std::strcmp(name, "real") == 0 || std::strcmp(name, "date") == 0 ||
+            std::strcmp(name, "data") == 0) {
             if (node.find_child([](const pugi::xml_node& c) { return c.type() == pugi::node_element; })) {
                 return fail(std::string("<") + name + "> holds an element");
             }
@@ -79,7 +80,8 @@ private:
 
     bool convertArray(const pugi::xml_node& node, int depth, Value& out) {
         ValueVector vector;
-        for (pugi::xml_node child = nextElement(node.first_child()); child; child = nextElement(child.next_sibling())) {
+        for (pugi::xml_node child = nextElement(node.first_child()); child;
+             child = nextElement(child.next_sibling())) {
             Value value;
             if (!convert(child, depth + 1, value)) {
                 return false;
@@ -111,7 +113,8 @@ Value readMemory(const char* data, size_t size, const std::string& sourceName) {
     }
     pugi::xml_document doc;
     // Entities and CDATA are kept as text; nothing is fetched from outside the buffer.
-    pugi::xml_parse_result parsed = doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
     if (!parsed) {
         log("PlistReader: %s: not well-formed XML (%s at byte %td)", sourceName.c_str(), parsed.description(),
             parsed.offset);
@@ -123,7 +126,8 @@ Value readMemory(const char* data, size_t size, const std::string& sourceName) {
         return Value();
     }
     if (std::strcmp(root.name(), "plist") == 0) {
-        pugi::xml_node first = root.find_child([](const pugi::xml_node& c) { return c.type() == pugi::node_element; });
+        pugi::xml_node first =
+            root.find_child([](const pugi::xml_node& c) { return c.type() == pugi::node_element; });
         if (!first) {
             log("PlistReader: %s: <plist> is empty", sourceName.c_str());
             return Value();

@@ -224,7 +224,8 @@ std::array<Vertex, 4> Sprite::computeQuad(const AffineTransform& worldTransform,
     return quad;
 }
 
-void Sprite::draw(RenderQueue& queue, const AffineTransform& worldTransform, uint8_t opacity, const Color3B& color) {
+void Sprite::draw(RenderQueue& queue, const AffineTransform& worldTransform, uint8_t opacity,
+                  const Color3B& color) {
     if (!_texture || _rect.size.width <= 0.f || _rect.size.height <= 0.f) {
         return;
     }

@@ -8,8 +8,8 @@ RefPtr<SpriteFrame> SpriteFrame::create(RefPtr<Texture2D> texture, const Rect& r
     return create(std::move(texture), rect, false, Vec2::ZERO, rect.size);
 }
 
-RefPtr<SpriteFrame> SpriteFrame::create(RefPtr<Texture2D> texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                        const Size& originalSize) {
+RefPtr<SpriteFrame> SpriteFrame::create(RefPtr<Texture2D> texture, const Rect& rect, bool rotated,
+                                        const Vec2& offset, const Size& originalSize) {
     if (!texture) {
         log("SpriteFrame: no texture");
         return nullptr;
@@ -30,6 +30,8 @@ SpriteFrame::~SpriteFrame() {
     }
 }
 
-RefPtr<SpriteFrame> SpriteFrame::clone() const { return create(_texture, _rect, _rotated, _offset, _originalSize); }
+RefPtr<SpriteFrame> SpriteFrame::clone() const {
+    return create(_texture, _rect, _rotated, _offset, _originalSize);
+}
 
 }  // namespace eng

@@ -267,7 +267,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     addSpriteFramesWithDictionary(dict, texture.get(), plist);
 }
 
-void SpriteFrameCache::preloadTextureOfFile(const std::string& plist, std::function<void(Texture2D*)> callback) {
+void SpriteFrameCache::preloadTextureOfFile(const std::string& plist,
+                                            std::function<void(Texture2D*)> callback) {
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
     if (fullPath.empty()) {
         log("SpriteFrameCache: %s: file not found", plist.c_str());

@@ -37,7 +37,8 @@ FileStamp stampOf(const std::string& path) {
     FileStamp stamp;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        stamp = {st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        stamp = {st.st_dev, st.st_ino, st.st_size,
+                 int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     }
     return stamp;  // a packed asset has no stamp of its own, and never changes
 }
@@ -46,8 +47,8 @@ FileStamp stampOf(const std::string& path) {
 
 struct TextureCache::Impl {
     std::map<std::string, RefPtr<Texture2D>> textures;  // by full path
-    std::map<std::string, FileStamp> failed;             // pictures that did not load, by full path
-    std::set<std::string> missing;                        // names not found, each logged once
+    std::map<std::string, FileStamp> failed;            // pictures that did not load, by full path
+    std::set<std::string> missing;                      // names not found, each logged once
 
     // Resolves a name; a name not found is logged the first time only (a sparkle asks at each start).
     std::string resolve(const std::string& filename) {
@@ -289,7 +290,8 @@ void TextureCache::Impl::decodeNextOnMainThread() {
     }
     if (!jobs.empty()) {
         // The next file waits for the next frame, so that the screen keeps moving while sheets load.
-        Director::getInstance()->getScheduler()->performFunctionInMainThread([this] { decodeNextOnMainThread(); });
+        Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [this] { decodeNextOnMainThread(); });
     }
     deliver(fullPath, std::move(image), generation);
 }
@@ -401,8 +403,7 @@ void TextureCache::removeTexturesIfUnusedNextFrame(const std::vector<WeakPtr<Tex
             Texture2D* texture = weak.get();
             auto it = texture ? _impl->textures.find(texture->getPath()) : _impl->textures.end();
             if (it != _impl->textures.end() && it->second.get() == texture &&
-                texture->getReferenceCount() == 1 &&
-                !texture->isKeptWhenUnused()) {
+                texture->getReferenceCount() == 1 && !texture->isKeptWhenUnused()) {
                 _impl->textures.erase(it);
             }
         }

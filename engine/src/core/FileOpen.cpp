@@ -62,10 +62,18 @@ int openPlainFile(const std::string& path, FileOpenMode mode, std::string& reaso
     }
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
-        case FileOpenMode::Read: flags |= O_RDONLY; break;
-        case FileOpenMode::Truncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-        case FileOpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-        case FileOpenMode::ReadAppend: flags |= O_RDWR | O_CREAT | O_APPEND; break;
+        case FileOpenMode::Read:
+            flags |= O_RDONLY;
+            break;
+        case FileOpenMode::Truncate:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        case FileOpenMode::Append:
+            flags |= O_WRONLY | O_CREAT | O_APPEND;
+            break;
+        case FileOpenMode::ReadAppend:
+            flags |= O_RDWR | O_CREAT | O_APPEND;
+            break;
     }
     // Without blocking: a FIFO put in its place since the look must not hold the program up.
     const int fd = ::open(path.c_str(), flags, 0644);

@@ -14,8 +14,12 @@
 namespace eng {
 
 namespace {
-ActionManager* actions() { return Director::getInstance()->getActionManager(); }
-Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
+ActionManager* actions() {
+    return Director::getInstance()->getActionManager();
+}
+Scheduler* scheduler() {
+    return Director::getInstance()->getScheduler();
+}
 const std::string kUpdateKey = "__update";
 }  // namespace
 
@@ -45,7 +49,9 @@ Node::~Node() {
     }
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 uint32_t Node::nextArrival() {
     static uint32_t counter = 0;
@@ -139,7 +145,8 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (!child || child->_parent != this) {
         return;
     }
-    auto it = std::find_if(_children.begin(), _children.end(), [child](const RefPtr<Node>& c) { return c.get() == child; });
+    auto it = std::find_if(_children.begin(), _children.end(),
+                           [child](const RefPtr<Node>& c) { return c.get() == child; });
     if (it == _children.end()) {
         return;
     }
@@ -153,7 +160,8 @@ void Node::removeChild(Node* child, bool cleanup) {
     }
     child->_parent = nullptr;
     // The callbacks may have changed the children; find it again.
-    it = std::find_if(_children.begin(), _children.end(), [child](const RefPtr<Node>& c) { return c.get() == child; });
+    it = std::find_if(_children.begin(), _children.end(),
+                      [child](const RefPtr<Node>& c) { return c.get() == child; });
     if (it != _children.end()) {
         _children.erase(it);
     }
@@ -192,7 +200,8 @@ void Node::reorderChild(Node* child, int localZOrder) {
     if (!child || child->_parent != this) {
         return;
     }
-    auto it = std::find_if(_children.begin(), _children.end(), [child](const RefPtr<Node>& c) { return c.get() == child; });
+    auto it = std::find_if(_children.begin(), _children.end(),
+                           [child](const RefPtr<Node>& c) { return c.get() == child; });
     if (it == _children.end()) {
         return;
     }
@@ -300,9 +309,13 @@ AffineTransform Node::getNodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyRect(Rect(0.f, 0.f, _contentSize.width, _contentSize.height));
@@ -320,12 +333,24 @@ Action* Node::runAction(RefPtr<Action> action) {
     return a;
 }
 
-void Node::stopAllActions() { actions()->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { actions()->removeAction(action); }
-void Node::stopActionByTag(int tag) { actions()->removeActionByTag(tag, this); }
-void Node::stopAllActionsByTag(int tag) { actions()->removeAllActionsByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return actions()->getActionByTag(tag, this); }
-size_t Node::getNumberOfRunningActions() const { return actions()->getNumberOfRunningActionsInTarget(this); }
+void Node::stopAllActions() {
+    actions()->removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    actions()->removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    actions()->removeActionByTag(tag, this);
+}
+void Node::stopAllActionsByTag(int tag) {
+    actions()->removeAllActionsByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return actions()->getActionByTag(tag, this);
+}
+size_t Node::getNumberOfRunningActions() const {
+    return actions()->getNumberOfRunningActionsInTarget(this);
+}
 size_t Node::getNumberOfRunningActionsByTag(int tag) const {
     return actions()->getNumberOfRunningActionsByTag(this, tag);
 }
@@ -355,9 +380,13 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     schedule(std::move(callback), 0.f, 0, delay, key);
 }
 
-void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    scheduler()->unschedule(key, this);
+}
 
-bool Node::isScheduled(const std::string& key) const { return scheduler()->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler()->isScheduled(key, this);
+}
 
 void Node::unscheduleAllCallbacks() {
     scheduler()->unscheduleAllForTarget(this);

@@ -10,8 +10,8 @@ namespace eng {
 
 namespace {
 
-// Depth first in drawing order (children stay sorted by z), so the last match is the one drawn on top. Hidden branches are
-// skipped whole: a hidden parent hides its button.
+// Depth first in drawing order (children stay sorted by z), so the last match is the one drawn on top. Hidden
+// branches are skipped whole: a hidden parent hides its button.
 void findBackButton(Node* node, MenuItem*& found) {
     if (!node->isVisible()) {
         return;

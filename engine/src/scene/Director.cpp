@@ -2,8 +2,8 @@
 
 #include <cxxabi.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <typeinfo>
 #include <vector>
@@ -47,14 +47,14 @@ struct Director::Impl {
     double totalTime = 0.0;
     uint64_t totalFrames = 0;
     Size frameSize = kDefaultFrame;
-    Insets safeInsets;  // frame pixels
+    Insets safeInsets;   // frame pixels
     Size announcedView;  // the view and safe area the running scene was last laid out for
     Rect announcedSafe;
     Size designSize = kDefaultDesign;
     ResolutionPolicy policy = ResolutionPolicy::FixedHeight;
     double animationInterval = 1.0 / 60.0;
     bool animating = true;
-    bool redraw = true;  // the next stepFrame draws whether or not the scene is still
+    bool redraw = true;                   // the next stepFrame draws whether or not the scene is still
     bool touchesBeforeTransition = true;  // the dispatcher's state to restore when a transition ends
 
     TransitionScene* transition() const { return dynamic_cast<TransitionScene*>(running.get()); }
@@ -291,7 +291,8 @@ float Director::getContentScale() const {
     // centred in the view stays clear of system bars and cutouts.
     const float margin = std::max(d.safeInsets.top, d.safeInsets.bottom);
     const float fitHeight = std::max(d.frameSize.height - 2.f * margin, d.frameSize.height / 2.f);
-    return std::min(fitHeight / d.designSize.height, d.frameSize.width / (d.designSize.height * kNarrowestAspect));
+    return std::min(fitHeight / d.designSize.height,
+                    d.frameSize.width / (d.designSize.height * kNarrowestAspect));
 }
 
 Size Director::getVisibleSize() const {

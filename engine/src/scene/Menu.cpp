@@ -132,7 +132,7 @@ void Menu::onTouchEnded(Touch* touch) {
     }
 }
 
-void Menu::onTouchCancelled(Touch* touch) {
+void Menu::onTouchCancelled(Touch* /*touch*/) {
     _tracking = false;
     if (RefPtr<MenuItem> item = std::move(_selectedItem)) {
         item->unselected();

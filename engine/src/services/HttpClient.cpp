@@ -23,7 +23,9 @@ struct Job {
     HttpResult result;
 };
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 // Hands the finished job to the main thread. The lambda becomes the job's only owner, so the
 // request is released there too.
@@ -35,7 +37,7 @@ struct HttpClient::Impl {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::shared_ptr<Job>> queue;
-    std::shared_ptr<Job> running;        // the exchange in progress, for shutdown to reclaim
+    std::shared_ptr<Job> running;  // the exchange in progress, for shutdown to reclaim
     std::unique_ptr<PlatformHttp> transport;
     std::thread worker;
     std::atomic<bool> stop{false};
@@ -80,9 +82,8 @@ void HttpClient::Impl::run() {
 namespace {
 
 void deliver(std::shared_ptr<Job> job) {
-    Director::getInstance()->getScheduler()->performFunctionInMainThread([job = std::move(job)] {
-        HttpClient::deliverResponse(job->request, std::move(job->result));
-    });
+    Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [job = std::move(job)] { HttpClient::deliverResponse(job->request, std::move(job->result)); });
 }
 
 }  // namespace
@@ -103,18 +104,30 @@ HttpClient* HttpClient::getInstance() {
 
 HttpClient::HttpClient() : _impl(std::make_unique<Impl>()) {}
 
-HttpClient::~HttpClient() { shutdown(); }
+HttpClient::~HttpClient() {
+    shutdown();
+}
 
 void HttpClient::setTransport(std::unique_ptr<PlatformHttp> transport) {
     shutdown();  // the worker must not be inside the old transport
     _impl->transport = std::move(transport);
 }
 
-void HttpClient::setTimeoutForConnect(float seconds) { _limits.connectTimeoutMs = static_cast<long>(seconds * 1000.f); }
-void HttpClient::setTimeoutForRead(float seconds) { _limits.totalTimeoutMs = static_cast<long>(seconds * 1000.f); }
-void HttpClient::setMaxBodyBytes(size_t bytes) { _limits.maxBodyBytes = bytes; }
-void HttpClient::setMaxRedirects(int redirects) { _limits.maxRedirects = redirects < 0 ? 0 : redirects; }
-void HttpClient::setAllowPlainHttp(bool allow) { _limits.allowPlainHttp = allow; }
+void HttpClient::setTimeoutForConnect(float seconds) {
+    _limits.connectTimeoutMs = static_cast<long>(seconds * 1000.f);
+}
+void HttpClient::setTimeoutForRead(float seconds) {
+    _limits.totalTimeoutMs = static_cast<long>(seconds * 1000.f);
+}
+void HttpClient::setMaxBodyBytes(size_t bytes) {
+    _limits.maxBodyBytes = bytes;
+}
+void HttpClient::setMaxRedirects(int redirects) {
+    _limits.maxRedirects = redirects < 0 ? 0 : redirects;
+}
+void HttpClient::setAllowPlainHttp(bool allow) {
+    _limits.allowPlainHttp = allow;
+}
 
 void HttpClient::send(RefPtr<HttpRequest> request) {
     if (!request) {
@@ -130,7 +143,8 @@ void HttpClient::send(RefPtr<HttpRequest> request) {
     bool http = startsWith(job->url, "http://");
     if (!https && !(http && _limits.allowPlainHttp)) {
         // Answered through the main-thread queue all the same, so callers see one behaviour.
-        job->result.error = http ? "plain HTTP is not allowed: " + job->url : "not an HTTPS address: " + job->url;
+        job->result.error =
+            http ? "plain HTTP is not allowed: " + job->url : "not an HTTPS address: " + job->url;
         log("HttpClient: refused %s (%s)", job->url.c_str(), http ? "plain HTTP is off" : "not https://");
         deliver(std::move(job));
         return;

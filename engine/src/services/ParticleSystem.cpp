@@ -17,7 +17,9 @@ inline float vary(float base, float variance) {
     return variance == 0.f ? base : base + variance * randomMinus1To1();
 }
 
-inline float clamp01(float v) { return clampValue(v, 0.f, 1.f); }
+inline float clamp01(float v) {
+    return clampValue(v, 0.f, 1.f);
+}
 
 inline uint8_t toByte(float v, float scale) {
     return static_cast<uint8_t>(clamp01(v) * scale + 0.5f);
@@ -107,7 +109,9 @@ RefPtr<ParticleSystem> ParticleSystem::createSnow(int totalParticles) {
 
 ParticleSystem::~ParticleSystem() = default;
 
-bool ParticleSystem::init() { return initWithTotalParticles(_s.totalParticles); }
+bool ParticleSystem::init() {
+    return initWithTotalParticles(_s.totalParticles);
+}
 
 bool ParticleSystem::initWithTotalParticles(int totalParticles) {
     if (!Node::init()) {
@@ -146,8 +150,8 @@ void ParticleSystem::setTotalParticles(int n) {
 
 void ParticleSystem::allocate(int n) {
     auto size = static_cast<size_t>(n);
-    for (auto* v : {&_x, &_y, &_ox, &_oy, &_dx, &_dy, &_radial, &_tangential, &_life, &_size, &_dsize, &_rot,
-                    &_drot, &_r, &_g, &_b, &_a, &_dr, &_dg, &_db, &_da}) {
+    for (auto* v : {&_x,   &_y,    &_ox, &_oy, &_dx, &_dy, &_radial, &_tangential, &_life, &_size, &_dsize,
+                    &_rot, &_drot, &_r,  &_g,  &_b,  &_a,  &_dr,     &_dg,         &_db,   &_da}) {
         v->assign(size, 0.f);
     }
     _vertices.clear();
@@ -278,8 +282,8 @@ void ParticleSystem::kill(int i) {
     if (i == last) {
         return;
     }
-    for (auto* v : {&_x, &_y, &_ox, &_oy, &_dx, &_dy, &_radial, &_tangential, &_life, &_size, &_dsize, &_rot,
-                    &_drot, &_r, &_g, &_b, &_a, &_dr, &_dg, &_db, &_da}) {
+    for (auto* v : {&_x,   &_y,    &_ox, &_oy, &_dx, &_dy, &_radial, &_tangential, &_life, &_size, &_dsize,
+                    &_rot, &_drot, &_r,  &_g,  &_b,  &_a,  &_dr,     &_dg,         &_db,   &_da}) {
         (*v)[static_cast<size_t>(i)] = (*v)[static_cast<size_t>(last)];
     }
 }
@@ -332,14 +336,16 @@ void ParticleSystem::update(float dt) {
     }
 }
 
-void ParticleSystem::draw(RenderQueue& queue, const AffineTransform& world, uint8_t opacity, const Color3B& color) {
+void ParticleSystem::draw(RenderQueue& queue, const AffineTransform& world, uint8_t opacity,
+                          const Color3B& color) {
     if (_count == 0) {
         return;
     }
     _vertices.resize(static_cast<size_t>(_count) * 4);
     Vertex* out = _vertices.data();
     const bool freeMode = _s.positionType == PositionType::Free;
-    const auto cr = static_cast<float>(color.r), cg = static_cast<float>(color.g), cb = static_cast<float>(color.b);
+    const auto cr = static_cast<float>(color.r), cg = static_cast<float>(color.g),
+               cb = static_cast<float>(color.b);
     const auto ca = static_cast<float>(opacity);
     for (int i = 0; i < _count; ++i) {
         Vec2 centre = freeMode ? Vec2(_ox[i], _oy[i]) + world.applyVector(Vec2(_x[i], _y[i]))

@@ -65,15 +65,21 @@ void seedRandom(uint32_t seed) {
     s.initialised = true;
 }
 
-void unseedRandom() { seedFromSystem(state()); }
+void unseedRandom() {
+    seedFromSystem(state());
+}
 
-bool isRandomSeeded() { return state().seeded; }
+bool isRandomSeeded() {
+    return state().seeded;
+}
 
 float randomUnit() {
     // 24 bits fill a float's mantissa exactly, so the result never rounds up to 1.
     return static_cast<float>(random32() >> 8) * (1.f / 16777216.f);
 }
 
-float randomMinus1To1() { return static_cast<float>(random32() >> 8) * (2.f / 16777215.f) - 1.f; }
+float randomMinus1To1() {
+    return static_cast<float>(random32() >> 8) * (2.f / 16777215.f) - 1.f;
+}
 
 }  // namespace eng

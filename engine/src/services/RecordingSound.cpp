@@ -47,7 +47,9 @@ bool RecordingSound::fileOk(const std::string& path) const {
     return true;
 }
 
-bool RecordingSound::preloadMusic(const std::string& path) { return add("preloadMusic", path).ok; }
+bool RecordingSound::preloadMusic(const std::string& path) {
+    return add("preloadMusic", path).ok;
+}
 
 bool RecordingSound::playMusic(const std::string& path, bool loop) {
     Call& c = add("playMusic", path);
@@ -61,13 +63,24 @@ void RecordingSound::stopMusic(bool release) {
     _musicPlaying = false;
 }
 
-void RecordingSound::pauseMusic() { add("pauseMusic"); }
-void RecordingSound::resumeMusic() { add("resumeMusic"); }
-void RecordingSound::setMusicVolume(float volume) { add("setMusicVolume").value = volume; }
-bool RecordingSound::preloadEffect(const std::string& path) { return add("preloadEffect", path).ok; }
-void RecordingSound::unloadEffect(const std::string& path) { add("unloadEffect", path).ok = true; }
+void RecordingSound::pauseMusic() {
+    add("pauseMusic");
+}
+void RecordingSound::resumeMusic() {
+    add("resumeMusic");
+}
+void RecordingSound::setMusicVolume(float volume) {
+    add("setMusicVolume").value = volume;
+}
+bool RecordingSound::preloadEffect(const std::string& path) {
+    return add("preloadEffect", path).ok;
+}
+void RecordingSound::unloadEffect(const std::string& path) {
+    add("unloadEffect", path).ok = true;
+}
 
-bool RecordingSound::playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan, float gain) {
+bool RecordingSound::playEffect(uint32_t id, const std::string& path, bool loop, float pitch, float pan,
+                                float gain) {
     Call& c = add("playEffect", path);
     c.loop = loop;
     c.pitch = pitch;
@@ -101,7 +114,11 @@ void RecordingSound::stopAllEffects() {
     _oneShots.clear();
 }
 
-void RecordingSound::pauseAll() { add("pauseAll"); }
-void RecordingSound::resumeAll() { add("resumeAll"); }
+void RecordingSound::pauseAll() {
+    add("pauseAll");
+}
+void RecordingSound::resumeAll() {
+    add("resumeAll");
+}
 
 }  // namespace eng

@@ -42,7 +42,8 @@ bool parseInt(const std::string& text, int& out) {
     errno = 0;
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX || std::isspace(static_cast<unsigned char>(text[0]))) {
+    if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX ||
+        std::isspace(static_cast<unsigned char>(text[0]))) {
         return false;
     }
     out = static_cast<int>(v);
@@ -90,7 +91,8 @@ bool parse(const std::string& data, std::map<std::string, int>& out, std::string
         ++lineNumber;
         size_t eq = line.find('=');
         int value = 0;
-        if (eq == std::string::npos || !validKey(line.substr(0, eq)) || !parseInt(line.substr(eq + 1), value)) {
+        if (eq == std::string::npos || !validKey(line.substr(0, eq)) ||
+            !parseInt(line.substr(eq + 1), value)) {
             reason = formatString("line %d is not key=integer", lineNumber);
             return false;
         }
@@ -131,7 +133,8 @@ void setAside(const std::string& path) {
         target = path + ".corrupt." + std::to_string(n);
     }
     if (std::rename(path.c_str(), target.c_str()) != 0) {
-        log("settings: could not move %s aside to %s: %s", path.c_str(), target.c_str(), std::strerror(errno));
+        log("settings: could not move %s aside to %s: %s", path.c_str(), target.c_str(),
+            std::strerror(errno));
     } else {
         log("settings: kept the damaged file as %s", target.c_str());
     }
@@ -216,7 +219,8 @@ int Settings::getIntegerForKey(const std::string& key, int defaultValue) const {
 
 bool Settings::setIntegerForKey(const std::string& key, int value) {
     if (!validKey(key)) {
-        log("settings: refused the key \"%s\" (empty, reserved, or holding '=' or a line break)", key.c_str());
+        log("settings: refused the key \"%s\" (empty, reserved, or holding '=' or a line break)",
+            key.c_str());
         return false;
     }
     _values[key] = value;

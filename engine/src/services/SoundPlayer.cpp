@@ -25,7 +25,9 @@ void SoundPlayer::setBackend(std::unique_ptr<PlatformSound> backend) {
     _effectFiles.clear();
 }
 
-void SoundPlayer::setPathResolver(PathResolver resolver) { _resolver = std::move(resolver); }
+void SoundPlayer::setPathResolver(PathResolver resolver) {
+    _resolver = std::move(resolver);
+}
 
 std::string SoundPlayer::resolve(const std::string& file) const {
     std::string path = _resolver ? _resolver(file) : FileUtils::getInstance()->fullPathForFilename(file);
@@ -43,7 +45,8 @@ void SoundPlayer::preloadBackgroundMusic(const std::string& file) {
 }
 
 void SoundPlayer::playBackgroundMusic(const std::string& file, bool loop) {
-    EventLog::record("music", {{"op", std::string("play")}, {"file", file}, {"value", int64_t{loop ? 1 : 0}}});
+    EventLog::record("music",
+                     {{"op", std::string("play")}, {"file", file}, {"value", int64_t{loop ? 1 : 0}}});
     _musicFile = file;
     std::string path = resolve(file);
     if (path.empty()) {
@@ -58,19 +61,28 @@ void SoundPlayer::stopBackgroundMusic(bool releaseData) {
     _backend->stopMusic(releaseData);
 }
 
-void SoundPlayer::pauseBackgroundMusic() { _backend->pauseMusic(); }
-void SoundPlayer::resumeBackgroundMusic() { _backend->resumeMusic(); }
-bool SoundPlayer::isBackgroundMusicPlaying() const { return _backend->isMusicPlaying(); }
+void SoundPlayer::pauseBackgroundMusic() {
+    _backend->pauseMusic();
+}
+void SoundPlayer::resumeBackgroundMusic() {
+    _backend->resumeMusic();
+}
+bool SoundPlayer::isBackgroundMusicPlaying() const {
+    return _backend->isMusicPlaying();
+}
 
 void SoundPlayer::setBackgroundMusicVolume(float volume) {
     _musicVolume = clampValue(volume, 0.f, 1.f);
-    EventLog::record("music",
-                     {{"op", std::string("volume")}, {"file", _musicFile}, {"value", static_cast<double>(_musicVolume)}});
+    EventLog::record(
+        "music",
+        {{"op", std::string("volume")}, {"file", _musicFile}, {"value", static_cast<double>(_musicVolume)}});
     _backend->setMusicVolume(_musicVolume);
 }
 
 void SoundPlayer::logMusicFade(float seconds) {
-    EventLog::record("music", {{"op", std::string("fade")}, {"file", _musicFile}, {"value", static_cast<double>(seconds)}});
+    EventLog::record(
+        "music",
+        {{"op", std::string("fade")}, {"file", _musicFile}, {"value", static_cast<double>(seconds)}});
 }
 
 uint32_t SoundPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
@@ -90,7 +102,8 @@ uint32_t SoundPlayer::playEffect(const std::string& file, bool loop, float pitch
     if (!path.empty() && _backend->playEffect(id, path, loop, pitch, pan, gain)) {
         if (_effectFiles.size() >= _pruneAt) {
             // One-shot effects end on their own; forget those so the table stays small.
-            std::erase_if(_effectFiles, [this](const auto& entry) { return !_backend->isEffectPlaying(entry.first); });
+            std::erase_if(_effectFiles,
+                          [this](const auto& entry) { return !_backend->isEffectPlaying(entry.first); });
             _pruneAt = std::max<size_t>(256, _effectFiles.size() * 2);
         }
         _effectFiles[id] = file;
@@ -116,7 +129,9 @@ void SoundPlayer::stopAllEffects() {
     _backend->stopAllEffects();
 }
 
-bool SoundPlayer::isEffectPlaying(uint32_t id) const { return id != 0 && _backend->isEffectPlaying(id); }
+bool SoundPlayer::isEffectPlaying(uint32_t id) const {
+    return id != 0 && _backend->isEffectPlaying(id);
+}
 
 void SoundPlayer::preloadEffect(const std::string& file) {
     std::string path = resolve(file);
@@ -131,8 +146,12 @@ void SoundPlayer::unloadEffect(const std::string& file) {
         _backend->unloadEffect(path);
     }
 }
-void SoundPlayer::pauseAll() { _backend->pauseAll(); }
-void SoundPlayer::resumeAll() { _backend->resumeAll(); }
+void SoundPlayer::pauseAll() {
+    _backend->pauseAll();
+}
+void SoundPlayer::resumeAll() {
+    _backend->resumeAll();
+}
 
 void SoundPlayer::reset() {
     setBackend(nullptr);

@@ -20,8 +20,8 @@ std::unique_ptr<eng::ApplicationDelegate> eng::createApplicationDelegate() {
     android::logPrint(android::LogPriority::Debug, "main",
                       "starting the game: making the application object");
     const LaunchOptions& launch = getLaunchOptions();
-    FlurryWrapper::setClient(
-        std::make_unique<DesktopAnalytics>(launch.dataDir.empty() ? "" : launch.dataDir + "/analytics.jsonl"));
+    FlurryWrapper::setClient(std::make_unique<DesktopAnalytics>(
+        launch.dataDir.empty() ? "" : launch.dataDir + "/analytics.jsonl"));
     Utils::setMessageHost(launch.messageHost);
     return std::make_unique<AppDelegate>(&platformUtils);
 }

@@ -36,15 +36,15 @@ typedef void (*slAndroidSimpleBufferQueueCallback)(SLAndroidSimpleBufferQueueItf
 struct SLAndroidSimpleBufferQueueItf_ {
     SLresult (*Enqueue)(SLAndroidSimpleBufferQueueItf self, const void* pBuffer, SLuint32 size);
     SLresult (*Clear)(SLAndroidSimpleBufferQueueItf self);
-    SLresult (*RegisterCallback)(SLAndroidSimpleBufferQueueItf self, slAndroidSimpleBufferQueueCallback callback,
-                                 void* pContext);
+    SLresult (*RegisterCallback)(SLAndroidSimpleBufferQueueItf self,
+                                 slAndroidSimpleBufferQueueCallback callback, void* pContext);
 };
 
 struct SLAndroidConfigurationItf_;
 typedef const struct SLAndroidConfigurationItf_* const* SLAndroidConfigurationItf;
 struct SLAndroidConfigurationItf_ {
-    SLresult (*SetConfiguration)(SLAndroidConfigurationItf self, const SLchar* configKey, const void* pConfigValue,
-                                 SLuint32 valueSize);
+    SLresult (*SetConfiguration)(SLAndroidConfigurationItf self, const SLchar* configKey,
+                                 const void* pConfigValue, SLuint32 valueSize);
 };
 
 #ifdef __cplusplus

@@ -17,7 +17,8 @@ typedef struct AMediaExtractor AMediaExtractor;
 
 AMediaExtractor* AMediaExtractor_new(void);
 media_status_t AMediaExtractor_delete(AMediaExtractor* extractor);
-media_status_t AMediaExtractor_setDataSourceFd(AMediaExtractor* extractor, int fd, off64_t offset, off64_t length);
+media_status_t AMediaExtractor_setDataSourceFd(AMediaExtractor* extractor, int fd, off64_t offset,
+                                               off64_t length);
 size_t AMediaExtractor_getTrackCount(AMediaExtractor* extractor);
 AMediaFormat* AMediaExtractor_getTrackFormat(AMediaExtractor* extractor, size_t idx);
 media_status_t AMediaExtractor_selectTrack(AMediaExtractor* extractor, size_t idx);
