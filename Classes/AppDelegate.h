@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "PlatformWindow.h"
 #include "Utils/PlatformUtils.h"
+#include "engine/platform/PlatformWindow.h"
 
 class AppDelegate : public eng::ApplicationDelegate {
 public:

@@ -39,7 +39,6 @@
 
 #include "Autoplay.h"
 #include "BenchmarkMain.h"
-#include "PlatformWindow.h"
 #include "ProgramStart.h"
 #include "Renderer.h"
 #include "SdlWindow.h"
@@ -49,6 +48,7 @@
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
 #include "engine/Transition.h"
+#include "engine/platform/PlatformWindow.h"
 
 using namespace eng;
 

@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "BenchmarkMain.h"
-#include "PlatformWindow.h"
 #include "ProgramStart.h"
 #include "SdlWindow.h"
 #include "TouchScript.h"
@@ -38,6 +37,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
+#include "engine/platform/PlatformWindow.h"
 
 using namespace eng;
 

@@ -4,10 +4,10 @@
 
 #include "AppDelegate.h"
 #include "DesktopAnalytics.h"
-#include "PlatformWindow.h"
 #include "Utils/FlurryWrapper.h"
 #include "Utils/Utils.h"
 #include "engine/FileUtils.h"
+#include "engine/platform/PlatformWindow.h"
 
 std::unique_ptr<eng::ApplicationDelegate> eng::createApplicationDelegate() {
     const LaunchOptions& launch = getLaunchOptions();

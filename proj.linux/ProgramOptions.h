@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformWindow.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace eng {
 

@@ -2,7 +2,7 @@
 // end-to-end player's and the benchmarks' in-process starts.
 #pragma once
 
-#include "PlatformWindow.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace eng {
 

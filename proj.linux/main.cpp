@@ -18,7 +18,6 @@
 
 #include "CurlHttp.h"
 #include "EventLogFile.h"
-#include "PlatformWindow.h"
 #include "ProgramOptions.h"
 #include "SdlSound.h"
 #include "SdlWindow.h"
@@ -32,6 +31,7 @@
 #include "engine/Log.h"
 #include "engine/SoundPlayer.h"
 #include "engine/TextureCache.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "FrameClock.h"
 #include "Monkey.h"
-#include "PlatformWindow.h"
 #include "Player.h"
 #include "PlayerError.h"
 #include "TouchWriter.h"
 #include "engine/Log.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace play {
 

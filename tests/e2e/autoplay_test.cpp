@@ -7,11 +7,11 @@
 
 #include "Autoplay.h"
 #include "FrameClock.h"
-#include "PlatformWindow.h"
 #include "TouchWriter.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace {
 

@@ -55,7 +55,6 @@
 
 #include "EventLogFile.h"
 #include "FrameClock.h"
-#include "PlatformWindow.h"
 #include "Player.h"
 #include "PlayerError.h"
 #include "SdlWindow.h"
@@ -66,6 +65,7 @@
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
 #include "engine/TextureCache.h"
+#include "engine/platform/PlatformWindow.h"
 
 using namespace eng;
 

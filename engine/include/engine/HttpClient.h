@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "PlatformHttp.h"
 #include "engine/Ref.h"
+#include "engine/platform/PlatformHttp.h"
 
 namespace eng {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformSound.h"
+#include "engine/platform/PlatformSound.h"
 
 namespace eng {
 

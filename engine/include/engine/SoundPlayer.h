@@ -14,7 +14,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "PlatformSound.h"
+#include "engine/platform/PlatformSound.h"
 
 namespace eng {
 

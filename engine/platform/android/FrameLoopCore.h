@@ -14,7 +14,7 @@
 #include <functional>
 #include <mutex>
 
-#include "PlatformWindow.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace eng::android {
 

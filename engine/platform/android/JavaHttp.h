@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "PlatformHttp.h"
+#include "engine/platform/PlatformHttp.h"
 
 namespace eng::android {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "PlatformSound.h"
+#include "engine/platform/PlatformSound.h"
 
 namespace eng::android {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "PlatformWindow.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace eng::android {
 

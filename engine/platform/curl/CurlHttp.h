@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "PlatformHttp.h"
+#include "engine/platform/PlatformHttp.h"
 
 namespace eng {
 

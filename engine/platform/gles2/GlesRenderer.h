@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "DrawRules.h"
-#include "PlatformWindow.h"
 #include "engine/RenderQueue.h"
 #include "engine/Texture2D.h"
+#include "engine/platform/DrawRules.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace eng {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PlatformWindow.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace eng {
 

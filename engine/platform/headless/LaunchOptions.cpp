@@ -1,4 +1,4 @@
-#include "PlatformWindow.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace eng {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "PlatformSound.h"
+#include "engine/platform/PlatformSound.h"
 
 namespace eng {
 

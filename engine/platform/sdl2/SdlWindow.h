@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "PlatformWindow.h"
 #include "Renderer.h"
 #include "TouchScript.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace eng {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Platform.h"
+#include "engine/platform/Platform.h"
 
 namespace eng {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "PlatformWindow.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace eng::web {
 

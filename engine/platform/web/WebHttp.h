@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "PlatformHttp.h"
+#include "engine/platform/PlatformHttp.h"
 
 namespace eng::web {
 

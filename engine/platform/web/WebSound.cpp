@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "PlatformSound.h"
 #include "engine/FileUtils.h"
 #include "engine/SoundPlayer.h"
+#include "engine/platform/PlatformSound.h"
 
 namespace eng::web {
 

@@ -8,9 +8,9 @@
 #include "AppDelegate.h"
 #include "DesktopAnalytics.h"
 #include "PlatformUtilsAndroid.h"
-#include "PlatformWindow.h"
 #include "Utils/FlurryWrapper.h"
 #include "Utils/Utils.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace {
 PlatformUtilsAndroid platformUtils;

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PlatformWindow.h"
 #include "engine/RenderQueue.h"
 #include "engine/Types.h"
+#include "engine/platform/PlatformWindow.h"
 
 namespace eng {
 
