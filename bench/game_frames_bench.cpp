@@ -39,6 +39,7 @@
 
 #include "Autoplay.h"
 #include "BenchmarkMain.h"
+#include "HeadlessFrame.h"
 #include "ProgramStart.h"
 #include "Renderer.h"
 #include "SdlWindow.h"

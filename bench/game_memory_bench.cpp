@@ -28,15 +28,16 @@
 #include <vector>
 
 #include "BenchmarkMain.h"
+#include "HeadlessFrame.h"
 #include "ProgramStart.h"
 #include "SdlWindow.h"
-#include "TouchScript.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
 #include "engine/InputQueue.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
+#include "engine/TouchScript.h"
 #include "engine/platform/PlatformWindow.h"
 
 using namespace eng;

@@ -17,20 +17,21 @@
 #include <vector>
 
 #include "CurlHttp.h"
-#include "EventLogFile.h"
+#include "HeadlessFrame.h"
 #include "ProgramOptions.h"
 #include "SdlSound.h"
 #include "SdlWindow.h"
 #include "ServicesStart.h"
-#include "TouchScript.h"
 #include "WindowSystemGuard.h"
 #include "autoplay/Autoplay.h"
 #include "engine/Director.h"
+#include "engine/EventLogFile.h"
 #include "engine/HttpClient.h"
 #include "engine/InputQueue.h"
 #include "engine/Log.h"
 #include "engine/SoundPlayer.h"
 #include "engine/TextureCache.h"
+#include "engine/TouchScript.h"
 #include "engine/platform/PlatformWindow.h"
 
 namespace {

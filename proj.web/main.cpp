@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "EventLogFile.h"
 #include "ProgramOptions.h"
 #include "ServicesStart.h"
 #include "WebHost.h"
@@ -15,6 +14,7 @@
 #include "WebSound.h"
 #include "autoplay/Autoplay.h"
 #include "engine/Director.h"
+#include "engine/EventLogFile.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"

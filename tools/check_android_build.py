@@ -11,7 +11,7 @@ What is checked (none of it needs the Android SDK):
 - the manifest: the launcher activity exists as Java source, portrait only;
 - the Android CMake: every source of the engine core, the Android backend, the GLES 2 renderer and
   the game (Classes/) is built, nothing that does not exist is listed, no desktop-only backend
-  (sdl2, headless, curl, template) is built beyond the two plain files of the seam it shares;
+  (sdl2, headless, curl, template) is built;
 - the Java side: every class, static method and native method the C++ code names exists in the Java
   sources with that package and JNI signature;
 - the assets (with --resources): every file the game loads is in the tree the app packs;
@@ -39,8 +39,6 @@ PAGE_SIZE_FLAG = "-Wl,-z,max-page-size=16384"
 FORBIDDEN_PERMISSIONS = re.compile(r"LOCATION|AD_ID|PHONE_STATE|PHONE_NUMBERS|WIFI_STATE")
 KNOWN_ABIS = {"armeabi-v7a", "arm64-v8a", "x86", "x86_64"}
 DESKTOP_BACKENDS = ("sdl2", "headless", "curl", "template")
-# Plain C++ of the platform seam kept in the headless folder that every backend shares.
-SHARED_DESKTOP_FILES = ("engine/platform/headless/FrameLayout.cpp", "engine/platform/headless/LaunchOptions.cpp")
 # Folders whose every source the app must build.
 # Plain C++ of the desktop program that the app shares: the local analytics client.
 SHARED_PROGRAM_FILES = ("proj.linux/DesktopAnalytics.cpp",)
@@ -373,17 +371,13 @@ class Checker:
             parts = r.split("/")
             if (r.startswith("proj.linux/") and r not in SHARED_PROGRAM_FILES) or r.startswith("tests/"):
                 self.fail(where, "builds %s, which is not part of the app" % r)
-            elif len(parts) > 2 and parts[:2] == ["engine", "platform"] and parts[2] in DESKTOP_BACKENDS \
-                    and r not in SHARED_DESKTOP_FILES:
+            elif len(parts) > 2 and parts[:2] == ["engine", "platform"] and parts[2] in DESKTOP_BACKENDS:
                 self.fail(where, "builds %s of the desktop-only %s backend" % (r, parts[2]))
         for folder in BUILT_FOLDERS:
             for path in glob.glob(os.path.join(self.root, folder, "**", "*"), recursive=True):
                 r = self.rel(path)
                 if r.endswith(SOURCE_EXT) and r not in built_rel:
                     self.fail(where, "does not build %s" % r)
-        for r in SHARED_DESKTOP_FILES:
-            if r not in built_rel:
-                self.fail(where, "does not build the shared %s" % r)
 
     # --- assets ------------------------------------------------------------------------------------
 
@@ -563,7 +557,8 @@ MISTAKES = [
      "add_subdirectory(${GAME_ROOT}/Classes game)\nadd_library(extra STATIC ${GAME_ROOT}/engine/platform/sdl2/SdlSound.cpp)",
      "desktop-only sdl2"),
     ("a stale source", "engine/platform/android/CMakeLists.txt",
-     "LaunchOptions.cpp)", "LaunchOptions.cpp ${CMAKE_CURRENT_SOURCE_DIR}/Gone.cpp)", "Gone.cpp, which does not exist"),
+     "OBJECT ${ANDROID_BACKEND_SOURCES})", "OBJECT ${ANDROID_BACKEND_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/Gone.cpp)",
+     "Gone.cpp, which does not exist"),
     ("a Java method with another signature", "proj.android-studio/app/src/main/java/com/quorvel/devicehelper/DeviceHelper.java",
      "public static boolean isSmallScreen()", "public static int isSmallScreen()", "isSmallScreen()Z"),
     ("a Java class in another package", "proj.android-studio/app/src/main/java/com/quorvel/toyworkshop/HttpFetcher.java",

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "EventLogFile.h"
 #include "PlayerError.h"
 #include "engine/Director.h"
 #include "engine/EventLog.h"
+#include "engine/EventLogFile.h"
 #include "engine/InputQueue.h"
 
 namespace play {

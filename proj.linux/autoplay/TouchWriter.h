@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FrameClock.h"
-#include "TouchScript.h"
+#include "engine/TouchScript.h"
 #include "engine/Types.h"
 
 namespace play {

@@ -5,7 +5,7 @@
 #include <cfloat>
 
 #include "ProgramOptions.h"
-#include "TouchScript.h"
+#include "engine/TouchScript.h"
 
 namespace eng {
 namespace {

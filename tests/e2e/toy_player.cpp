@@ -53,8 +53,8 @@
 #include <string>
 #include <vector>
 
-#include "EventLogFile.h"
 #include "FrameClock.h"
+#include "HeadlessFrame.h"
 #include "Player.h"
 #include "PlayerError.h"
 #include "SdlWindow.h"
@@ -63,6 +63,7 @@
 #include "Utils/AudioEngine.h"
 #include "Utils/Utils.h"
 #include "engine/Director.h"
+#include "engine/EventLogFile.h"
 #include "engine/HttpClient.h"
 #include "engine/TextureCache.h"
 #include "engine/platform/PlatformWindow.h"

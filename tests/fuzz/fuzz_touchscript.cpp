@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TouchScript.h"
+#include "engine/TouchScript.h"
 #include "fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

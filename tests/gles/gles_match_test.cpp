@@ -7,11 +7,11 @@
 #include <functional>
 
 #include "GlesCanvas.h"
-#include "PngWriter.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Layer.h"
 #include "engine/ParticleSystem.h"
+#include "engine/PngWriter.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"

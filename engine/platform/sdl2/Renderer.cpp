@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "PngWriter.h"
 #include "engine/Log.h"
+#include "engine/PngWriter.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Renderer.h"
-#include "TouchScript.h"
+#include "engine/TouchScript.h"
 #include "engine/platform/PlatformWindow.h"
 
 namespace eng {
@@ -62,29 +62,6 @@ private:
     SDL_FingerID _finger = 0;
     bool _fingerDown = false;
     Uint64 _nextFrame = 0;
-};
-
-// A headless frame: an offscreen RGBA surface drawn by SDL's software renderer, only when asked.
-class HeadlessFrame : public PlatformWindow {
-public:
-    // A frame of `width` x `height` pixels; empty (and a log line) when SDL cannot make one.
-    static std::unique_ptr<HeadlessFrame> create(int width, int height);
-    ~HeadlessFrame() override;
-
-    const FrameLayout& getLayout() const override { return _layout; }
-    bool processEvents() override { return true; }
-    void drawFrame() override;
-    // Draws the running scene and writes the frame as PNG.
-    bool saveScreenshot(const std::string& path);
-    SDL_Surface* getSurface() const { return _surface; }
-
-private:
-    HeadlessFrame() = default;
-
-    SDL_Surface* _surface = nullptr;
-    SDL_Renderer* _sdlRenderer = nullptr;
-    std::unique_ptr<Renderer> _renderer;
-    FrameLayout _layout;
 };
 
 }  // namespace eng

@@ -1,4 +1,4 @@
-#include "PngWriter.h"
+#include "engine/PngWriter.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "EventLogFile.h"
+#include "engine/EventLogFile.h"
 
 #include <cstdio>
 #include <memory>

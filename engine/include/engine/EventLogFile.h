@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TouchScript.h"
+#include "engine/TouchScript.h"
 
 namespace eng {
 

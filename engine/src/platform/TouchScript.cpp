@@ -1,4 +1,4 @@
-#include "TouchScript.h"
+#include "engine/TouchScript.h"
 
 #include <sys/stat.h>
 
