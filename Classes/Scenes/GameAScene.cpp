@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Actions/DeepFade.h"
+#include "Nodes/SantaNode.h"
 #include "Nodes/SuccessParticles.h"
 #include "Scenes/GameBScene.h"
 #include "Scenes/Selector.h"
@@ -446,7 +447,7 @@ void GameAScene::endTask() {
 }
 
 void GameAScene::addBuilderSanta() {
-    RefPtr<Sprite> santa = Sprite::createWithSpriteFrameName("santa_builder.png");
+    RefPtr<SantaNode> santa = SantaNode::create(SantaNode::kBuilder);
     if (!santa) {
         after(3.f, [this] { loadNextTask(); });
         return;
@@ -459,48 +460,15 @@ void GameAScene::addBuilderSanta() {
     santa->runAction(Sequence::create(
         EaseSineIn::create(MoveTo::create(1.f, Vec2(0.45f * screen.width, ScreenLayout::boxHeight(0.3f)))),
         DelayTime::create(2.f), call([this] { loadNextTask(); })));
-
-    const Vec2 centre(s.width / 2, s.height / 2);
-    struct ArmSpec {
-        const char* frame;
-        Vec2 anchor;
-        float turn;
-    };
-    for (const ArmSpec& arm : {ArmSpec{"santa_builder-arm1.png", {0.504f, 0.56f}, -10.f},
-                               ArmSpec{"santa_builder-arm2.png", {0.57f, 0.501f}, 10.f}}) {
-        RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(arm.frame);
-        if (!sprite) {
-            continue;
-        }
-        sprite->setPosition(centre);
-        santa->addChild(sprite, -1);
-        Utils::setAnchor(sprite.get(), arm.anchor);
-        sprite->runAction(Sequence::create(
-            DelayTime::create(0.7f),
-            EaseElasticInOut::create(
-                Sequence::create(RotateBy::create(0.7f, arm.turn), RotateBy::create(0.7f, -arm.turn)),
-                1.2f)));
-    }
-    if (RefPtr<Sprite> eyes = Sprite::createWithSpriteFrameName("santa_builder-eyes.png")) {
-        eyes->setPosition(centre);
-        santa->addChild(eyes);
-        Sprite* e = eyes.get();
-        eyes->runAction(Sequence::create(
-            DelayTime::create(2.4f), call([e] { e->setSpriteFrame("santa_builder-blink.png"); }),
-            DelayTime::create(0.2f), call([e] { e->setSpriteFrame("santa_builder-eyes.png"); })));
-    }
-    if (RefPtr<Sprite> hat = Sprite::createWithSpriteFrameName("santa_builder-hat.png")) {
-        hat->setPosition(s.width * 0.625f, s.height * 0.8974358974358975f);
-        santa->addChild(hat);
-        const float lift = 0.7f * hat->getContentSize().height;
+    santa->waveArms(0.7f);
+    santa->blinkOnce(2.4f);
+    if (Sprite* hat = santa->getHat()) {
         hat->runAction(Sequence::create(
             DelayTime::create(0.6f), call([] { playEffect("sounds/hoho.ogg"); }), DelayTime::create(0.4f),
-            Spawn::create(
-                Sequence::create(DelayTime::create(0.13f), RotateBy::create(0.5f, 370.f)),
-                Sequence::create(EaseSineOut::create(MoveBy::create(0.35f, Vec2(0.f, lift))),
-                                 EaseSineIn::create(MoveBy::create(0.35f, Vec2(0.f, -lift)))),
-                Sequence::create(DelayTime::create(0.1f), call([] { playEffect("sounds/santa_music.ogg"); }),
-                                 DelayTime::create(0.3f)))));
+            Spawn::create(santa->hatJump(), Sequence::create(DelayTime::create(0.1f), call([] {
+                                                                 playEffect("sounds/santa_music.ogg");
+                                                             }),
+                                                             DelayTime::create(0.3f)))));
     }
 }
 

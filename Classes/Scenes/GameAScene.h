@@ -11,6 +11,7 @@
 #include "Nodes/Conveyor.h"
 #include "Nodes/GameObject.h"
 #include "Nodes/Hint.h"
+#include "Nodes/SantaNode.h"
 #include "Scenes/BaseScene.h"
 #include "Utils/Utils.h"
 
@@ -66,7 +67,7 @@ public:
     GameObject* getSelectedPart() const { return _selectedPart.get(); }
     Hint* getHint() const { return _hint.get(); }
     eng::Node* getBackButton() const { return _backButton; }
-    eng::Sprite* getSanta() const { return _santa; }
+    SantaNode* getSanta() const { return _santa; }
     // The back button's action.
     void backPressed();
 
@@ -109,7 +110,7 @@ private:
     eng::Sprite* _background = nullptr;  // children: the screen graph owns them
     Conveyor* _conveyor = nullptr;
     eng::Node* _backButton = nullptr;
-    eng::Sprite* _santa = nullptr;
+    SantaNode* _santa = nullptr;
     eng::WeakPtr<eng::Sprite> _basePicture;
     std::vector<eng::RefPtr<SuccessArea>> _successAreas;
     std::vector<eng::RefPtr<GameObject>> _looseParts;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Nodes/SantaNode.h"
 #include "Nodes/SuccessParticles.h"
 #include "Scenes/GameDScene.h"
 #include "Scenes/Selector.h"
@@ -89,32 +90,19 @@ void GameBScene::setupHand() {
 }
 
 void GameBScene::addBuilderSanta() {
-    RefPtr<Sprite> body = Sprite::createWithSpriteFrameName("santa_builder.png");
-    if (!body) {
+    RefPtr<SantaNode> santa = SantaNode::create(SantaNode::kBuilder);
+    if (!santa) {
         return;
     }
-    const Size s = body->getContentSize();
-    for (const char* arm : {"santa_builder-arm1.png", "santa_builder-arm2.png"}) {
-        if (RefPtr<Sprite> sprite = Sprite::createWithSpriteFrameName(arm)) {
-            sprite->setPosition(s.width / 2, s.height / 2);
-            body->addChild(sprite, -1);
-        }
-    }
-    if (RefPtr<Sprite> eyes = Sprite::createWithSpriteFrameName("santa_builder-eyes.png")) {
-        eyes->setPosition(s.width / 2, s.height / 2);
-        body->addChild(eyes);
-        Utils::alternateSprite(eyes.get(), "santa_builder-eyes.png", "santa_builder-blink.png", 2.5f, 0.25f);
-    }
-    if (RefPtr<Sprite> hat = Sprite::createWithSpriteFrameName("santa_builder-hat.png")) {
-        hat->setTag(1);
-        hat->setPosition(s.width * 0.625f, s.height * 0.8974358974358975f);
+    santa->keepBlinking(2.5f, 0.25f);
+    // As task 1 left him: his hat a little askew after its spin.
+    if (Sprite* hat = santa->getHat()) {
         hat->setRotation(10.f);
-        body->addChild(hat);
     }
     const Size screen = getContentSize();
-    body->setPosition(screen.width * 0.45f, ScreenLayout::boxHeight(0.3f));
-    _santa = body.get();
-    addChild(body, 10);
+    santa->setPosition(screen.width * 0.45f, ScreenLayout::boxHeight(0.3f));
+    _santa = santa.get();
+    addChild(santa, 10);
 }
 
 void GameBScene::onEnter() {
@@ -147,14 +135,12 @@ void GameBScene::addFirstItem() {
 }
 
 void GameBScene::removeBuilderSanta() {
-    Sprite* body = _santa;
+    SantaNode* body = _santa;
     if (!body) {
         return;
     }
     // The hat tips as he sinks and leaves the screen on his head, never left behind on the belt.
-    if (Node* hat = body->getChildByTag(1)) {
-        hat->runAction(EaseSineOut::create(RotateBy::create(0.6f, 25.f)));
-    }
+    body->tipHat();
     body->runAction(EaseSineOut::create(
         MoveTo::create(0.6f, Vec2(body->getPositionX(), -body->getContentSize().height))));
 }

@@ -15,6 +15,7 @@
 #include "Nodes/GameObject.h"
 #include "Nodes/Hint.h"
 #include "Nodes/RobotArm.h"
+#include "Nodes/SantaNode.h"
 #include "Scenes/BaseScene.h"
 #include "Utils/Utils.h"
 
@@ -71,7 +72,7 @@ public:
     ArrowsNode* getArrows(int i) const { return _arrows[static_cast<size_t>(i)]; }
     Hint* getHint() const { return _hint.get(); }
     eng::Node* getBackButton() const { return _backButton; }
-    eng::Sprite* getSanta() const { return _santa; }
+    SantaNode* getSanta() const { return _santa; }
     int getPartIndex() const { return _partIndex; }
 
 private:
@@ -108,7 +109,7 @@ private:
     eng::RefPtr<GameConfig> _config;
     eng::Sprite* _background = nullptr;  // children: the screen graph owns them
     Conveyor* _conveyor = nullptr;
-    eng::Sprite* _santa = nullptr;
+    SantaNode* _santa = nullptr;
     eng::Node* _backButton = nullptr;
     std::vector<eng::RefPtr<ItemDef>> _pendingDefs;
     std::vector<eng::RefPtr<GameObject>> _placedParts;

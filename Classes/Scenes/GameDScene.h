@@ -12,6 +12,7 @@
 #include "Nodes/GameObject.h"
 #include "Nodes/Hint.h"
 #include "Nodes/RobotArm.h"
+#include "Nodes/SantaNode.h"
 #include "Scenes/BaseScene.h"
 #include "Utils/Utils.h"
 #include "engine/Menu.h"
@@ -69,7 +70,7 @@ public:
     const std::vector<eng::RefPtr<GameObject>>& getItems() const { return _items; }
     const std::vector<eng::RefPtr<RobotArm>>& getItemArms() const { return _itemArms; }
     GameObject* getSelectedItem() const { return _selectedItem.get(); }
-    eng::Sprite* getSanta() const { return _santa; }
+    SantaNode* getSanta() const { return _santa; }
     // The choice's type, picture number and slot, from its user dictionary.
     static int itemValue(const GameObject* choice, const char* key);
 
@@ -129,7 +130,7 @@ private:
     eng::RefPtr<eng::Sprite> _boxFront;  // held too: it changes parent on its way to Santa
     eng::Sprite* _lid = nullptr;
     eng::Sprite* _smallToy = nullptr;
-    eng::Sprite* _santa = nullptr;
+    SantaNode* _santa = nullptr;
     eng::Menu* _backMenu = nullptr;
     eng::Node* _night = nullptr;  // the celebration laid over the task
     ItemType _itemType = kNone;
