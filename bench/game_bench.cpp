@@ -135,14 +135,14 @@ private:
     // Drags a part that belongs to an area onto the area's middle and lets go.
     bool dropOneRight(std::string& error) {
         for (const RefPtr<GameObject>& part : _screen->getLooseParts()) {
-            for (const RefPtr<SuccessArea>& area : _screen->getSuccessAreas()) {
-                if (area->targetPositions.empty() || area->check(part.get(), Vec2::ZERO, false) != 1) {
+            for (const SuccessArea& area : _screen->getSuccessAreas()) {
+                if (area.targetPositions.empty() || !area.wants(part->getNumber())) {
                     continue;
                 }
                 RefPtr<GameObject> keep = part;
                 const Vec2 from = screenPoint(part.get(), part->getPosition());
                 const Vec2 to = _screen->getBackground()->convertToWorldSpace(
-                    Vec2(area->rect.getMidX(), area->rect.getMidY()));
+                    Vec2(area.rect.getMidX(), area.rect.getMidY()));
                 _input->pushDown(from);
                 _director->tick(kStep);
                 for (int i = 1; i <= 30; ++i) {

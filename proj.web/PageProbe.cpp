@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Config/SuccessArea.h"
+#include "Config/DropRule.h"
 #include "Scenes/GameAScene.h"
 #include "Scenes/GameBScene.h"
 #include "Scenes/GameDScene.h"
@@ -49,20 +49,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_probe() {
     if (GameAScene* s = play::running<GameAScene>()) {
         const bool open = !s->isInputLocked() && !s->isCompleted() && !s->getSanta();
         json += ",\"step\":" + std::to_string(s->getCurrentStep()) + ",\"open\":" + (open ? "true" : "false");
-        bool found = false;
         for (const RefPtr<GameObject>& part : s->getLooseParts()) {
-            for (const RefPtr<SuccessArea>& area : s->getSuccessAreas()) {
-                if (found || area->targetPositions.empty() ||
-                    area->check(part.get(), Vec2::ZERO, false) != 1) {
-                    continue;
-                }
-                Sprite* background = s->getBackground();
-                const Vec2 from = web::pointsToPage(background->convertToWorldSpace(part->getPosition()));
-                const Vec2 to =
-                    web::pointsToPage(background->convertToWorldSpace(area->targetPositions.front()));
-                json += ",\"from\":" + point(from) + ",\"to\":" + point(to);
-                found = true;
+            const std::optional<Drop> place = placeFor(s->getSuccessAreas(), part->getNumber());
+            if (!place) {
+                continue;
             }
+            Sprite* background = s->getBackground();
+            const Vec2 from = web::pointsToPage(background->convertToWorldSpace(part->getPosition()));
+            const Vec2 to = web::pointsToPage(background->convertToWorldSpace(
+                s->getSuccessAreas()[place->area].targetPositions[place->landing]));
+            json += ",\"from\":" + point(from) + ",\"to\":" + point(to);
+            break;
         }
     }
     json += "}";

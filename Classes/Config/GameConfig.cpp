@@ -138,21 +138,20 @@ const ValueMap& GameConfig::step(int s) const {
     return steps[static_cast<size_t>(s)].asValueMap();
 }
 
-std::vector<RefPtr<SuccessArea>> GameConfig::successAreasForStep(int s, const Node* reference) const {
-    std::vector<RefPtr<SuccessArea>> out;
+std::vector<SuccessArea> GameConfig::successAreasForStep(int s, const Node* reference) const {
+    std::vector<SuccessArea> out;
     const Size size = referenceSize(reference);
     for (const Value& v : entry(step(s), "success_areas").asValueVector()) {
         const ValueMap& dict = v.asValueMap();
-        RefPtr<SuccessArea> area = SuccessArea::create();
+        SuccessArea& area = out.emplace_back();
         const ValueMap& r = entry(dict, "rect").asValueMap();
-        area->rect = Rect(position(r, reference),
-                          Size(static_cast<float>(entry(r, "width").asDouble() * size.width),
-                               static_cast<float>(entry(r, "height").asDouble() * size.height)));
-        area->ordered = flag(dict, "ordered");
-        area->acceptedItems = acceptedItems(dict);
-        area->z = Utils::safelyIntegerForKey(dict, "z", 0);
-        area->targetPositions = positionsVectorFromPositionsArray(entry(dict, "target_positions"), reference);
-        out.push_back(area);
+        area.rect = Rect(position(r, reference),
+                         Size(static_cast<float>(entry(r, "width").asDouble() * size.width),
+                              static_cast<float>(entry(r, "height").asDouble() * size.height)));
+        area.ordered = flag(dict, "ordered");
+        area.acceptedItems = acceptedItems(dict);
+        area.z = Utils::safelyIntegerForKey(dict, "z", 0);
+        area.targetPositions = positionsVectorFromPositionsArray(entry(dict, "target_positions"), reference);
     }
     return out;
 }

@@ -23,7 +23,7 @@ public:
 
     // --- task 1 (steps count from 0) ---
     int getNumberOfSteps() const;
-    std::vector<eng::RefPtr<SuccessArea>> successAreasForStep(int step, const eng::Node* reference) const;
+    std::vector<SuccessArea> successAreasForStep(int step, const eng::Node* reference) const;
     std::vector<eng::Vec2> basePositionsForStep(int step, const eng::Node* reference) const;
     std::vector<eng::Vec2> positionsForStep(int step, const eng::Node* reference) const;
     bool shouldRandomInitPositionsForStep(int step) const;

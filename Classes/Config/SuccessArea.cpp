@@ -2,24 +2,9 @@
 
 #include <algorithm>
 
-#include "Nodes/GameObject.h"
-#include "Utils/Utils.h"
-
-using namespace eng;
-
-int32_t SuccessArea::check(const GameObject* part, const Vec2& point, bool testGeometry) {
-    if (testGeometry && !part->getBoundingBox().intersectsRect(rect) && !rect.containsPoint(point)) {
-        return 0;
+bool SuccessArea::wants(int32_t number) const {
+    if (ordered) {
+        return !acceptedItems.empty() && acceptedItems.front() == number;
     }
-    const int n = Utils::userObjectAsInteger(part);
-    const bool matches =
-        ordered ? (!acceptedItems.empty() && acceptedItems.front() == n)
-                : std::find(acceptedItems.begin(), acceptedItems.end(), n) != acceptedItems.end();
-    if (!matches) {
-        return -1;
-    }
-    if (ordered && testGeometry) {
-        acceptedItems.erase(acceptedItems.begin());
-    }
-    return 1;
+    return std::find(acceptedItems.begin(), acceptedItems.end(), number) != acceptedItems.end();
 }

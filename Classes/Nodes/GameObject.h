@@ -3,6 +3,7 @@
 // once when it was carried far) and into place after a right one.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -48,6 +49,9 @@ public:
     void setTargetPosition(const eng::Vec2& p) { _targetPosition = p; }
     int getTargetZ() const { return _targetZ; }
     void setTargetZ(int z) { _targetZ = z; }
+    // Which part of the toy it is (task 1 numbers its parts from 1; 0 is none).
+    int32_t getNumber() const { return _number; }
+    void setNumber(int32_t number) { _number = number; }
     bool getAutoStartRotation() const { return _autoStartRotation; }
     void setAutoStartRotation(bool on) { _autoStartRotation = on; }
     // The shadow, or nullptr before its first use.
@@ -66,6 +70,7 @@ private:
     eng::Vec2 _initPosition;
     eng::Vec2 _targetPosition;
     int _targetZ = 0;
+    int32_t _number = 0;
     bool _autoStartRotation = false;
     eng::Sprite* _shadow = nullptr;  // a child: the part owns it through the scene graph
 };

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Actions/DeepFade.h"
+#include "Config/DropRule.h"
 #include "Nodes/SantaNode.h"
 #include "Nodes/SuccessParticles.h"
 #include "Scenes/GameBScene.h"
@@ -176,12 +177,12 @@ void GameAScene::clearStep() {
 void GameAScene::addItems() {
     playEffect("sounds/windc_1.ogg");
     std::vector<Vec2> spots = _config->positionsForStep(_currentStep, _background);
-    const std::vector<RefPtr<SuccessArea>> areas = _config->successAreasForStep(_currentStep, _background);
+    const std::vector<SuccessArea> areas = _config->successAreasForStep(_currentStep, _background);
     const bool random = _config->shouldRandomInitPositionsForStep(_currentStep);
     int k = 1;
-    for (const RefPtr<SuccessArea>& area : areas) {
-        const size_t m = area->targetPositions.size();
-        const bool numbered = area->acceptedItems.size() == m;
+    for (const SuccessArea& area : areas) {
+        const size_t m = area.targetPositions.size();
+        const bool numbered = area.acceptedItems.size() == m;
         for (size_t j = 0; j < m; ++j) {
             if (spots.empty()) {
                 log("GameAScene: %s step %d lists fewer spots than landing points", _levelName.c_str(),
@@ -195,7 +196,7 @@ void GameAScene::addItems() {
                 spot = spots.front();
                 spots.erase(spots.begin());
             }
-            addItem(numbered ? area->acceptedItems[j] : k, spot, 0.f);
+            addItem(numbered ? area.acceptedItems[j] : k, spot, 0.f);
         }
         ++k;
     }
@@ -215,8 +216,8 @@ void GameAScene::addItem(int n, const Vec2& spot, float delay) {
     part->setInitPosition(spot);
     part->setOpacity(0);
     part->startRotation();
-    part->setUserObject(Integer::create(n));
-    part->setTargetZ(_successAreas.empty() ? 0 : _successAreas.front()->z);
+    part->setNumber(n);
+    part->setTargetZ(_successAreas.empty() ? 0 : _successAreas.front().z);
     _background->addChild(part);
     part->runAction(Sequence::create(DelayTime::create(delay), FadeTo::create(0.3f, 255)));
     _looseParts.push_back(part);
@@ -307,30 +308,12 @@ void GameAScene::deselectItem(const Vec2& point) {
 }
 
 int GameAScene::check(GameObject* part, const Vec2& point, bool) {
-    int result = 0;
-    for (const RefPtr<SuccessArea>& area : _successAreas) {
-        const int a = area->check(part, point, true);
-        if (a == 1 && !area->targetPositions.empty()) {
-            size_t chosen = 0;
-            if (!area->ordered) {
-                float best = std::numeric_limits<float>::max();
-                for (size_t i = 0; i < area->targetPositions.size(); ++i) {
-                    const float d = part->getPosition().distance(area->targetPositions[i]);
-                    if (d < best) {
-                        best = d;
-                        chosen = i;
-                    }
-                }
-            }
-            part->setTargetPosition(area->targetPositions[chosen]);
-            area->targetPositions.erase(area->targetPositions.begin() + static_cast<std::ptrdiff_t>(chosen));
-            return 1;
-        }
-        if (a != 0) {
-            result = -1;
-        }
+    const Drop drop = judgeDrop(_successAreas, part->getNumber(), part->getBoundingBox(), point);
+    if (drop.kind != Drop::Kind::Right) {
+        return drop.kind == Drop::Kind::Wrong ? -1 : 0;
     }
-    return result;
+    part->setTargetPosition(applyDrop(_successAreas, drop));
+    return 1;
 }
 
 void GameAScene::handleRight(GameObject* part) {
@@ -376,9 +359,8 @@ void GameAScene::runSuccessParticles(GameObject* part) {
 }
 
 void GameAScene::checkStepFinished() {
-    const bool pointsLeft =
-        std::any_of(_successAreas.begin(), _successAreas.end(),
-                    [](const RefPtr<SuccessArea>& a) { return !a->targetPositions.empty(); });
+    const bool pointsLeft = std::any_of(_successAreas.begin(), _successAreas.end(),
+                                        [](const SuccessArea& a) { return !a.targetPositions.empty(); });
     if (pointsLeft || !_flyingParts.empty()) {
         if (!_completed) {
             _hint->start(kHintInterval, kHintLimit);
@@ -505,12 +487,8 @@ GameObject* GameAScene::currentExample() {
         if (part.get() == held) {
             continue;  // never the part in the child's finger
         }
-        for (const RefPtr<SuccessArea>& area : _successAreas) {
-            if (area->targetPositions.empty() ||
-                area->check(part.get(), part->getTargetPosition(), false) != 1) {
-                continue;
-            }
-            part->setTargetPosition(area->targetPositions.front());
+        if (const std::optional<Drop> place = placeFor(_successAreas, part->getNumber())) {
+            part->setTargetPosition(_successAreas[place->area].targetPositions[place->landing]);
             _hintExample = part.get();
             return part.get();
         }

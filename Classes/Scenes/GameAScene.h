@@ -61,7 +61,7 @@ public:
     eng::Sprite* getBackground() const { return _background; }
     Conveyor* getConveyor() const { return _conveyor; }
     eng::Sprite* getBasePicture() const { return _basePicture.get(); }
-    const std::vector<eng::RefPtr<SuccessArea>>& getSuccessAreas() const { return _successAreas; }
+    const std::vector<SuccessArea>& getSuccessAreas() const { return _successAreas; }
     const std::vector<eng::RefPtr<GameObject>>& getLooseParts() const { return _looseParts; }
     const std::vector<eng::RefPtr<GameObject>>& getPlacedParts() const { return _placedParts; }
     GameObject* getSelectedPart() const { return _selectedPart.get(); }
@@ -112,7 +112,7 @@ private:
     eng::Node* _backButton = nullptr;
     SantaNode* _santa = nullptr;
     eng::WeakPtr<eng::Sprite> _basePicture;
-    std::vector<eng::RefPtr<SuccessArea>> _successAreas;
+    std::vector<SuccessArea> _successAreas;
     std::vector<eng::RefPtr<GameObject>> _looseParts;
     std::vector<eng::RefPtr<GameObject>> _placedParts;
     std::vector<eng::RefPtr<GameObject>> _flyingParts;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "Config/DropRule.h"
 #include "FrameClock.h"
 #include "TouchWriter.h"
 #include "engine/Types.h"
@@ -135,7 +136,7 @@ private:
     eng::Vec2 dragPart(GameAScene* screen, GameObject* part, const eng::Vec2& to, const std::string& what);
     std::optional<std::pair<GameObject*, eng::Vec2>> rightPart(GameAScene* screen) const;
     bool rightDrop(GameAScene* screen, int step, const std::string& label);
-    bool tryDropNearHome(GameAScene* screen, int step, int wanted, const std::string& what);
+    bool tryDropNearHome(GameAScene* screen, int step, Drop::Kind wanted, const std::string& what);
     bool tryFarWrongDrop(GameAScene* screen, int step);
     void wrongDrop(GameAScene* screen, GameObject* part, const eng::Vec2& at, const std::string& what);
     void watchTask1End();

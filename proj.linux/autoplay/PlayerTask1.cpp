@@ -25,28 +25,9 @@ std::string format(const char* fmt, double a, double b = 0) {
     return text;
 }
 
-// What the drop test would answer for `part` resting at `at` (background space) with `scale`: 1 taken,
-// -1 on an area that does not want it (now), 0 on no area. Nothing is consumed.
-int dropResult(GameAScene* screen, const GameObject* part, const Vec2& at, float scale) {
-    const Size size = part->getContentSize();
-    const Vec2 anchor = part->getAnchorPoint();
-    const Rect box(at.x - anchor.x * size.width * scale, at.y - anchor.y * size.height * scale,
-                   size.width * scale, size.height * scale);
-    int result = 0;
-    for (const RefPtr<SuccessArea>& area : screen->getSuccessAreas()) {
-        if (!box.intersectsRect(area->rect) && !area->rect.containsPoint(at)) {
-            continue;
-        }
-        if (area->check(part, at, false) == 1 && !area->targetPositions.empty()) {
-            return 1;
-        }
-        result = -1;
-    }
-    return result;
-}
-
-bool sameDropResult(GameAScene* screen, const GameObject* part, const Vec2& at, int wanted) {
-    return dropResult(screen, part, at, 1.f) == wanted && dropResult(screen, part, at, kHeldScale) == wanted;
+bool sameDropResult(GameAScene* screen, const GameObject* part, const Vec2& at, Drop::Kind wanted) {
+    return plannedDrop(screen, part, at, 1.f).kind == wanted &&
+           plannedDrop(screen, part, at, kHeldScale).kind == wanted;
 }
 
 // Whether a drop at `at` (background space) keeps the touch on screen.
@@ -64,12 +45,20 @@ bool stepOpen(int step) {
 
 }  // namespace
 
+Drop plannedDrop(const GameAScene* screen, const GameObject* part, const Vec2& at, float scale) {
+    const Size size = part->getContentSize();
+    const Vec2 anchor = part->getAnchorPoint();
+    const Rect box(at.x - anchor.x * size.width * scale, at.y - anchor.y * size.height * scale,
+                   size.width * scale, size.height * scale);
+    return judgeDrop(screen->getSuccessAreas(), part->getNumber(), box, at);
+}
+
 int Player::countLandingPoints(GameAScene* screen) const {
     RefPtr<GameConfig> config = GameConfig::createTask1Config(_level);
     int points = 0;
     for (int step = 0; step < config->getNumberOfSteps(); ++step) {
-        for (const RefPtr<SuccessArea>& area : config->successAreasForStep(step, screen->getBackground())) {
-            points += static_cast<int>(area->targetPositions.size());
+        for (const SuccessArea& area : config->successAreasForStep(step, screen->getBackground())) {
+            points += static_cast<int>(area.targetPositions.size());
         }
     }
     return points;
@@ -141,14 +130,16 @@ void Player::playStep(int step, bool fresh) {
             break;
         }
         GameAScene* screen = running<GameAScene>();
-        if (_wrongNear == 0 && tryDropNearHome(screen, step, -1, "a near wrong drop on an area")) {
+        if (_wrongNear == 0 &&
+            tryDropNearHome(screen, step, Drop::Kind::Wrong, "a near wrong drop on an area")) {
             ++_wrongNear;
             continue;
         }
         if (_wrongFar == 0 && tryFarWrongDrop(screen, step)) {
             continue;
         }
-        if (_wrongQuiet == 0 && tryDropNearHome(screen, step, 0, "a near wrong drop on no area")) {
+        if (_wrongQuiet == 0 &&
+            tryDropNearHome(screen, step, Drop::Kind::Nowhere, "a near wrong drop on no area")) {
             ++_wrongQuiet;
             continue;
         }
@@ -189,11 +180,10 @@ void Player::watchHint(const std::function<Hint*()>& hint, const std::string& ta
 
 // A part and a free landing point it may go to now, in the order the screen lists them.
 std::optional<std::pair<GameObject*, Vec2>> Player::rightPart(GameAScene* screen) const {
+    const std::vector<SuccessArea>& areas = screen->getSuccessAreas();
     for (const RefPtr<GameObject>& part : screen->getLooseParts()) {
-        for (const RefPtr<SuccessArea>& area : screen->getSuccessAreas()) {
-            if (!area->targetPositions.empty() && area->check(part.get(), Vec2::ZERO, false) == 1) {
-                return std::make_pair(part.get(), area->targetPositions.front());
-            }
+        if (const std::optional<Drop> place = placeFor(areas, part->getNumber())) {
+            return std::make_pair(part.get(), areas[place->area].targetPositions[place->landing]);
         }
     }
     return std::nullopt;
@@ -205,7 +195,7 @@ bool Player::rightDrop(GameAScene* screen, int step, const std::string& label) {
         return false;
     }
     RefPtr<GameObject> part(choice->first);
-    const std::string what = where(step) + ": part " + std::to_string(Utils::userObjectAsInteger(part.get()));
+    const std::string what = where(step) + ": part " + std::to_string(part->getNumber());
     const Vec2 released = dragPart(screen, part.get(), choice->second, what);
     if (!contains(screen->getPlacedParts(), part.get())) {
         fail(what + format(" dropped on its landing point (%.0f, %.0f) was not taken", choice->second.x,
@@ -218,9 +208,9 @@ bool Player::rightDrop(GameAScene* screen, int step, const std::string& label) {
     return true;
 }
 
-// A wrong drop near home, with the drop test answering `wanted` there: -1 (an area that does not want
-// the part: it flies back with a boing) or 0 (no area: it goes back without a sound).
-bool Player::tryDropNearHome(GameAScene* screen, int step, int wanted, const std::string& what) {
+// A wrong drop near home, with the drop rule answering `wanted` there: Wrong (an area that does not
+// want the part: it flies back with a boing) or Nowhere (it goes back without a sound).
+bool Player::tryDropNearHome(GameAScene* screen, int step, Drop::Kind wanted, const std::string& what) {
     for (const RefPtr<GameObject>& part : screen->getLooseParts()) {
         const Vec2 home = part->getInitPosition();
         const float side = largerSide(part.get());
@@ -250,7 +240,8 @@ bool Player::tryFarWrongDrop(GameAScene* screen, int step) {
         for (float x = view.getMinX() + halfW; x <= view.getMaxX() - halfW; x += 20.f) {
             for (float y = view.getMinY() + 300.f; y <= view.getMaxY() - 100.f; y += 20.f) {
                 const Vec2 at(x, y);
-                if (at.distance(home) <= far || !sameDropResult(screen, part.get(), at, 0)) {
+                if (at.distance(home) <= far ||
+                    !sameDropResult(screen, part.get(), at, Drop::Kind::Nowhere)) {
                     continue;
                 }
                 if (!best || at.distance(home) < best->distance(home)) {

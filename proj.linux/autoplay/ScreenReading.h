@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Config/DropRule.h"
 #include "Nodes/GameObject.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+
+class GameAScene;
 
 namespace play {
 
@@ -46,6 +49,9 @@ float largerSide(const eng::Node* node);
 bool contains(const std::vector<eng::RefPtr<GameObject>>& parts, const GameObject* part);
 // Whether `node` and every parent up to the running scene are visible.
 bool shownOnScreen(const eng::Node* node);
+// What letting go of `part` resting at `at` (the task-1 background's space), grown to `scale`, would
+// do there: the screen's own drop rule, asked without consuming anything.
+Drop plannedDrop(const GameAScene* screen, const GameObject* part, const eng::Vec2& at, float scale);
 // The running scene as the event log names it: its name, else the class of its screen.
 std::string sceneName(const eng::Scene* scene);
 

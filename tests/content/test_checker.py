@@ -1,6 +1,7 @@
 """The toy configuration checker on small broken files, each expected to fail with its messages."""
 
 import os
+import plistlib
 import subprocess
 import sys
 import unittest
@@ -12,6 +13,7 @@ sys.path.insert(0, TOOLS)
 import check_toy  # noqa: E402
 
 FIXTURES = os.path.join(HERE, "fixtures", "checker")
+DROP_CASES = os.path.join(HERE, "..", "fixtures", "game", "drop_cases.plist")
 SHEETS = os.path.join(FIXTURES, "sheets")
 CASES = sorted(d for d in os.listdir(FIXTURES) if os.path.exists(os.path.join(FIXTURES, d, "expected.txt")))
 
@@ -50,6 +52,24 @@ class CheckerTest(unittest.TestCase):
             good = os.path.join(FIXTURES, "valid", "game_balloon.plist")
             problems = check_toy.check(good, d)
             self.assertTrue(any("sheets: " in p and "balloon0.plist is missing" in p for p in problems), problems)
+
+    def test_drop_rule_table(self):
+        """The same table the game's screen and the autoplay run: the checker judges each drop alike
+        (which area takes a part; the landing point is the game's own choice)."""
+        with open(DROP_CASES, "rb") as fh:
+            cases = plistlib.load(fh)
+        self.assertTrue(cases)
+        for case in cases:
+            state = tuple(check_toy.area_in_play(a) for a in case["areas"])
+            for n, d in enumerate(case["drops"], start=1):
+                with self.subTest(case["name"], drop=n):
+                    expect = d["expect"].split()
+                    on = check_toy.areas_at(case["areas"], d["x"], d["y"])
+                    kind, taker = check_toy.judge_drop(state, d["part"], on)
+                    self.assertEqual(kind, expect[0])
+                    if kind == "right":
+                        self.assertEqual(taker, int(expect[1]))
+                        state = check_toy.take(state, taker)
 
 
 if __name__ == "__main__":

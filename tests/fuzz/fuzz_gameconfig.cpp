@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzCheck(steps >= 0);
     for (int s = -1; s <= steps; ++s) {
         for (const auto& area : task1->successAreasForStep(s, reference.get())) {
-            checkPoint(area->rect.origin);
-            fuzzCheck(std::isfinite(area->rect.size.width) && std::isfinite(area->rect.size.height));
-            for (const eng::Vec2& p : area->targetPositions) {
+            checkPoint(area.rect.origin);
+            fuzzCheck(std::isfinite(area.rect.size.width) && std::isfinite(area.rect.size.height));
+            for (const eng::Vec2& p : area.targetPositions) {
                 checkPoint(p);
             }
         }

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "Config/DropRule.h"
 #include "Config/GameConfig.h"
 #include "Config/ItemDef.h"
 #include "Config/SuccessArea.h"
@@ -142,7 +143,7 @@ protected:
 RefPtr<GameObject> part(int n, const Vec2& position) {
     RefPtr<GameObject> p = GameObject::create("balloon_1_1.png");
     if (p) {
-        p->setUserObject(Integer::create(n));
+        p->setNumber(n);
         p->setPosition(position);
     }
     return p;
@@ -197,12 +198,12 @@ TEST_F(ConfigTest, PositionsAreFractionsOfTheReferenceLiftedByTheConveyor) {
     const auto areas = config->successAreasForStep(0, reference.get());
     ASSERT_EQ(areas.size(), 2u);
     // The rectangle's corner moves with the conveyor; its size does not.
-    expectPoint(areas[0]->rect.origin, 240, 610, "rect origin");
-    EXPECT_FLOAT_EQ(areas[0]->rect.size.width, 480);
-    EXPECT_FLOAT_EQ(areas[0]->rect.size.height, 320);
-    ASSERT_EQ(areas[0]->targetPositions.size(), 2u);
-    expectPoint(areas[0]->targetPositions[0], 480, 290, "landing 0");
-    expectPoint(areas[0]->targetPositions[1], 720, 610, "landing 1");
+    expectPoint(areas[0].rect.origin, 240, 610, "rect origin");
+    EXPECT_FLOAT_EQ(areas[0].rect.size.width, 480);
+    EXPECT_FLOAT_EQ(areas[0].rect.size.height, 320);
+    ASSERT_EQ(areas[0].targetPositions.size(), 2u);
+    expectPoint(areas[0].targetPositions[0], 480, 290, "landing 0");
+    expectPoint(areas[0].targetPositions[1], 720, 610, "landing 1");
 
     // Another reference size scales everything with it.
     RefPtr<Node> small = Node::create();
@@ -215,14 +216,14 @@ TEST_F(ConfigTest, AreasReadTheirFlagsListsAndZ) {
     RefPtr<GameConfig> config = GameConfig::createTask1Config("areas");
     const auto areas = config->successAreasForStep(0, reference.get());
     ASSERT_EQ(areas.size(), 2u);
-    EXPECT_TRUE(areas[0]->ordered);
-    EXPECT_EQ(areas[0]->z, 4);
-    EXPECT_FALSE(areas[1]->ordered);
-    EXPECT_EQ(areas[1]->z, 0);
-    EXPECT_TRUE(areas[1]->targetPositions.empty());
+    EXPECT_TRUE(areas[0].ordered);
+    EXPECT_EQ(areas[0].z, 4);
+    EXPECT_FALSE(areas[1].ordered);
+    EXPECT_EQ(areas[1].z, 0);
+    EXPECT_TRUE(areas[1].targetPositions.empty());
     // Numbers written as text and as integers read the same.
-    EXPECT_EQ(areas[0]->acceptedItems, (std::vector<int32_t>{3, 5}));
-    EXPECT_EQ(areas[1]->acceptedItems, (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(areas[0].acceptedItems, (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(areas[1].acceptedItems, (std::vector<int32_t>{3, 5}));
 }
 
 TEST_F(ConfigTest, EachQueryOfAStepBuildsIndependentAreas) {
@@ -230,24 +231,25 @@ TEST_F(ConfigTest, EachQueryOfAStepBuildsIndependentAreas) {
     writeToy("areas", kAreasToy);
     Conveyor::conveyorAbsoluteVerticalOffset = -30.f;
     RefPtr<GameConfig> config = GameConfig::createTask1Config("areas");
-    const auto first = config->successAreasForStep(0, reference.get());
+    auto first = config->successAreasForStep(0, reference.get());
     const auto second = config->successAreasForStep(0, reference.get());
     ASSERT_EQ(first.size(), 2u);
     ASSERT_EQ(second.size(), 2u);
-    EXPECT_NE(first[0].get(), second[0].get());
+    EXPECT_NE(&first[0], &second[0]);
 
     // Play on the first: a part accepted, a landing point taken.
-    RefPtr<GameObject> three = part(3, first[0]->rect.origin);
+    RefPtr<GameObject> three = part(3, first[0].rect.origin);
     ASSERT_TRUE(three);
-    ASSERT_EQ(first[0]->check(three.get(), first[0]->rect.origin, true), 1);
-    first[0]->targetPositions.erase(first[0]->targetPositions.begin());
-    EXPECT_EQ(first[0]->acceptedItems, std::vector<int32_t>{5});
+    const Drop taken = judgeDrop(first, 3, three->getBoundingBox(), first[0].rect.origin);
+    ASSERT_EQ(taken.kind, Drop::Kind::Right);
+    applyDrop(first, taken);
+    EXPECT_EQ(first[0].acceptedItems, std::vector<int32_t>{5});
 
-    EXPECT_EQ(second[0]->acceptedItems, (std::vector<int32_t>{3, 5}));
-    EXPECT_EQ(second[0]->targetPositions.size(), 2u);
+    EXPECT_EQ(second[0].acceptedItems, (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(second[0].targetPositions.size(), 2u);
     const auto third = config->successAreasForStep(0, reference.get());
-    EXPECT_EQ(third[0]->acceptedItems, (std::vector<int32_t>{3, 5}));
-    EXPECT_EQ(third[0]->targetPositions.size(), 2u);
+    EXPECT_EQ(third[0].acceptedItems, (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(third[0].targetPositions.size(), 2u);
 }
 
 TEST_F(ConfigTest, ItemsTakeTheirDefaultsAndTheArrowPairRule) {
@@ -361,8 +363,8 @@ TEST_F(ConfigTest, NumbersOutOfRangeAreLoggedAndReadAsZero) {
     expectPoint(task1->basePositionsForStep(0, reference.get()).at(0), 0, 0, "base");
     const auto areas = task1->successAreasForStep(0, reference.get());
     ASSERT_EQ(areas.size(), 1u);
-    expectPoint(areas[0]->rect.origin, 480, 0, "area origin");
-    EXPECT_EQ(areas[0]->rect.size, Size(0, 320));
+    expectPoint(areas[0].rect.origin, 480, 0, "area origin");
+    EXPECT_EQ(areas[0].rect.size, Size(0, 320));
     EXPECT_TRUE(logged("game_config/game_huge.plist: \"task1[0].base_position[0].x\" holds 1e300"));
     EXPECT_TRUE(logged("game_config/game_huge.plist: \"task1[0].success_areas[0].rect.width\" holds nan"));
 
@@ -390,8 +392,8 @@ TEST_F(ConfigTest, EntriesOfTheWrongKindReadAsEmpty) {
     EXPECT_TRUE(config->positionsForStep(0, reference.get()).empty());
     const auto areas = config->successAreasForStep(0, reference.get());
     ASSERT_EQ(areas.size(), 1u);
-    EXPECT_TRUE(areas[0]->acceptedItems.empty());
-    EXPECT_EQ(areas[0]->rect.size, Size(0, 0));
+    EXPECT_TRUE(areas[0].acceptedItems.empty());
+    EXPECT_EQ(areas[0].rect.size, Size(0, 0));
     EXPECT_TRUE(config->successAreasForStep(1, reference.get()).empty());
 }
 
@@ -404,8 +406,11 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("balloon0.plist");
-        area = SuccessArea::create();
+        areas.assign(1, SuccessArea());
+        area = &areas[0];
         area->rect = Rect(400, 400, 200, 100);
+        // Landing points to spare: these cases are about who is taken, not where.
+        area->targetPositions.assign(8, Vec2(500, 450));
         // Far from the rectangle: only the point decides.
         away = Vec2(0, 0);
     }
@@ -417,8 +422,21 @@ protected:
         return p;
     }
     RefPtr<GameObject> inside(int n) { return part(n, Vec2(500, 450)); }
+    // The drop rule's answer for `p` let go at `point`, applied as the screen does: 1 taken, -1 on the
+    // area but not taken, 0 not on it.
+    int drop(const GameObject* p, const Vec2& point) {
+        const Drop d = judgeDrop(areas, p->getNumber(), p->getBoundingBox(), point);
+        if (d.kind == Drop::Kind::Right) {
+            applyDrop(areas, d);
+            return 1;
+        }
+        return d.kind == Drop::Kind::Wrong ? -1 : 0;
+    }
+    // Whether the area wants `p` now, wherever it is.
+    int wants(const GameObject* p) const { return area->wants(p->getNumber()) ? 1 : -1; }
 
-    RefPtr<SuccessArea> area;
+    std::vector<SuccessArea> areas;
+    SuccessArea* area = nullptr;
     Vec2 away;
 };
 
@@ -431,16 +449,16 @@ TEST_F(SuccessAreaTest, AnOrderedAreaTakesItsPartsInListOrder) {
     RefPtr<GameObject> five = inside(5);
     ASSERT_TRUE(two && five);
 
-    EXPECT_EQ(area->check(five.get(), away, true), -1) << "5 before 2";
+    EXPECT_EQ(drop(five.get(), away), -1) << "5 before 2";
     EXPECT_EQ(area->acceptedItems, (std::vector<int32_t>{2, 5}));
-    EXPECT_EQ(area->check(two.get(), away, true), 1);
+    EXPECT_EQ(drop(two.get(), away), 1);
     EXPECT_EQ(area->acceptedItems, std::vector<int32_t>{5});
-    EXPECT_EQ(area->check(two.get(), away, true), -1) << "2 again";
-    EXPECT_EQ(area->check(five.get(), away, true), 1);
+    EXPECT_EQ(drop(two.get(), away), -1) << "2 again";
+    EXPECT_EQ(drop(five.get(), away), 1);
     EXPECT_TRUE(area->acceptedItems.empty());
     // Used up: nothing belongs any more.
-    EXPECT_EQ(area->check(two.get(), away, true), -1);
-    EXPECT_EQ(area->check(five.get(), away, true), -1);
+    EXPECT_EQ(drop(two.get(), away), -1);
+    EXPECT_EQ(drop(five.get(), away), -1);
 }
 
 TEST_F(SuccessAreaTest, AskingWithoutGeometryConsumesNothingAndIgnoresThePlace) {
@@ -448,9 +466,9 @@ TEST_F(SuccessAreaTest, AskingWithoutGeometryConsumesNothingAndIgnoresThePlace) 
     area->acceptedItems = {2, 5};
     RefPtr<GameObject> two = outside(2);
     RefPtr<GameObject> five = outside(5);
-    EXPECT_EQ(area->check(two.get(), away, false), 1);
-    EXPECT_EQ(area->check(two.get(), away, false), 1);
-    EXPECT_EQ(area->check(five.get(), away, false), -1);
+    EXPECT_EQ(wants(two.get()), 1);
+    EXPECT_EQ(wants(two.get()), 1);
+    EXPECT_EQ(wants(five.get()), -1);
     EXPECT_EQ(area->acceptedItems, (std::vector<int32_t>{2, 5}));
 }
 
@@ -473,7 +491,7 @@ TEST_F(SuccessAreaTest, TheBoxOrThePointPutsADropOnTheArea) {
         {"point just past the right edge", out.get(), Vec2(600.01f, 450), 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(area->check(c.part, c.point, true), c.expected) << c.what;
+        EXPECT_EQ(drop(c.part, c.point), c.expected) << c.what;
     }
     EXPECT_EQ(area->acceptedItems, std::vector<int32_t>{7}) << "an unordered list changed";
 }
@@ -485,14 +503,14 @@ TEST_F(SuccessAreaTest, ABoxThatOnlyTouchesTheRectangleCounts) {
     // Right edge of the box on the left edge of the rectangle.
     p->setPosition(area->rect.getMinX() - box.size.width / 2, 450);
     ASSERT_FLOAT_EQ(p->getBoundingBox().getMaxX(), area->rect.getMinX());
-    EXPECT_EQ(area->check(p.get(), away, true), 1);
+    EXPECT_EQ(drop(p.get(), away), 1);
     // Bottom edge of the box on the top edge of the rectangle.
     p->setPosition(500, area->rect.getMaxY() + box.size.height / 2);
     ASSERT_FLOAT_EQ(p->getBoundingBox().getMinY(), area->rect.getMaxY());
-    EXPECT_EQ(area->check(p.get(), away, true), 1);
+    EXPECT_EQ(drop(p.get(), away), 1);
     // A hair further off: not on the area.
     p->setPosition(500, area->rect.getMaxY() + box.size.height / 2 + 0.5f);
-    EXPECT_EQ(area->check(p.get(), away, true), 0);
+    EXPECT_EQ(drop(p.get(), away), 0);
 }
 
 TEST_F(SuccessAreaTest, AnUnorderedAreaAcceptsAnyListedPartAndNeverChanges) {
@@ -500,15 +518,15 @@ TEST_F(SuccessAreaTest, AnUnorderedAreaAcceptsAnyListedPartAndNeverChanges) {
     RefPtr<GameObject> four = inside(4);
     RefPtr<GameObject> three = inside(3);
     RefPtr<GameObject> nine = inside(9);
-    EXPECT_EQ(area->check(four.get(), away, true), 1);
-    EXPECT_EQ(area->check(four.get(), away, true), 1);
-    EXPECT_EQ(area->check(three.get(), away, true), 1);
-    EXPECT_EQ(area->check(nine.get(), away, true), -1);
+    EXPECT_EQ(drop(four.get(), away), 1);
+    EXPECT_EQ(drop(four.get(), away), 1);
+    EXPECT_EQ(drop(three.get(), away), 1);
+    EXPECT_EQ(drop(nine.get(), away), -1);
     EXPECT_EQ(area->acceptedItems, (std::vector<int32_t>{3, 4}));
 
     area->acceptedItems.clear();
-    EXPECT_EQ(area->check(four.get(), away, true), -1);
-    EXPECT_EQ(area->check(nine.get(), away, false), -1);
+    EXPECT_EQ(drop(four.get(), away), -1);
+    EXPECT_EQ(wants(nine.get()), -1);
 }
 
 // ------------------------------------------------------------------------------ the built toys
@@ -531,9 +549,9 @@ TEST_F(ConfigTest, EveryBuiltToyHasPlayableStepsWithPartsInItsSheets) {
             EXPECT_GE(areas.size(), 1u);
             size_t landings = 0;
             for (const auto& area : areas) {
-                landings += area->targetPositions.size();
-                EXPECT_FALSE(area->acceptedItems.empty());
-                for (int32_t n : area->acceptedItems) {
+                landings += area.targetPositions.size();
+                EXPECT_FALSE(area.acceptedItems.empty());
+                for (int32_t n : area.acceptedItems) {
                     const std::string frame =
                         toy + "_" + std::to_string(step + 1) + "_" + std::to_string(n) + ".png";
                     EXPECT_TRUE(cache->getSpriteFrameByName(frame)) << frame;

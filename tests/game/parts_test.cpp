@@ -348,7 +348,7 @@ TEST_F(PartsTest, ShadowChangesStopTheFadeBeforeThem) {
 
 TEST_F(PartsTest, ACloneStandsAtTheTargetWithoutTheNumber) {
     RefPtr<GameObject> p = makePart(Vec2(100, 100));
-    p->setUserObject(Integer::create(3));
+    p->setNumber(3);
     p->setAnchorPoint(Vec2(0.2f, 0.7f));
     p->setRotation(30.f);
     p->setScale(1.15f);
@@ -368,7 +368,7 @@ TEST_F(PartsTest, ACloneStandsAtTheTargetWithoutTheNumber) {
     EXPECT_EQ(c->getRotation(), 0.f);
     EXPECT_EQ(c->getScale(), 1.f);
     EXPECT_EQ(c->getTargetZ(), 5);
-    EXPECT_EQ(c->getUserObject(), nullptr);
+    EXPECT_EQ(c->getNumber(), 0);
     EXPECT_EQ(c->getParent(), nullptr);
 }
 

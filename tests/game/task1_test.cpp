@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Config/DropRule.h"
 #include "GameTest.h"
 #include "Scenes/GameAScene.h"
 #include "Scenes/Selector.h"
@@ -97,7 +98,7 @@ protected:
     std::vector<int> numbers() const {
         std::vector<int> n;
         for (const auto& p : screen->getLooseParts()) {
-            n.push_back(Utils::userObjectAsInteger(p.get()));
+            n.push_back(p->getNumber());
         }
         return n;
     }
@@ -109,13 +110,12 @@ protected:
         for (int guard = 0; guard < 20 && screen->getCurrentStep() == step && freePoints() > leave; ++guard) {
             GameObject* chosen = nullptr;
             Vec2 to;
+            const auto& areas = screen->getSuccessAreas();
             for (const auto& p : screen->getLooseParts()) {
-                for (const auto& area : screen->getSuccessAreas()) {
-                    if (!chosen && !area->targetPositions.empty() &&
-                        area->check(p.get(), Vec2::ZERO, false) == 1) {
-                        chosen = p.get();
-                        to = area->targetPositions.front();
-                    }
+                const std::optional<Drop> place = placeFor(areas, p->getNumber());
+                if (!chosen && place) {
+                    chosen = p.get();
+                    to = areas[place->area].targetPositions[place->landing];
                 }
             }
             ASSERT_NE(chosen, nullptr) << "step " << step << " has landing points no part can take";
@@ -130,7 +130,7 @@ protected:
     int freePoints() const {
         int n = 0;
         for (const auto& area : screen->getSuccessAreas()) {
-            n += static_cast<int>(area->targetPositions.size());
+            n += static_cast<int>(area.targetPositions.size());
         }
         return n;
     }
@@ -187,7 +187,7 @@ TEST_F(Task1Test, PartsAreNumberedFromTheAreas) {
             EXPECT_EQ(p->getPosition(), p->getInitPosition());
             EXPECT_EQ(p->getFrameName(), std::string(c.level) + "_" + std::to_string(c.step + 1) + "_" +
                                              std::to_string(c.numbers[i]) + ".png");
-            EXPECT_EQ(p->getTargetZ(), screen->getSuccessAreas().front()->z);
+            EXPECT_EQ(p->getTargetZ(), screen->getSuccessAreas().front().z);
             EXPECT_EQ(p->getParent(), screen->getBackground());
         }
         if (c.randomSpots) {
@@ -296,8 +296,8 @@ TEST_F(Task1Test, DropTestAnswersByBoxOrPoint) {
     start("balloon");
     waitForInput();
     // Area 1: x 380..580, y 292..432, accepts 1; area 2: x 260..700, y 410..846, accepts 2.
-    SuccessArea* area1 = screen->getSuccessAreas()[0].get();
-    SuccessArea* area2 = screen->getSuccessAreas()[1].get();
+    const SuccessArea* area1 = &screen->getSuccessAreas()[0];
+    const SuccessArea* area2 = &screen->getSuccessAreas()[1];
     const Vec2 point1 = area1->targetPositions[0];
     const Vec2 point2 = area2->targetPositions[0];
     const Vec2 away(850.f, 1150.f);
@@ -336,7 +336,7 @@ TEST_F(Task1Test, OrderedAreaTakesItsPartsInOrder) {
     ASSERT_EQ(numbers(), (std::vector<int>{1, 2, 1, 2}));
     GameObject* one = part(0);
     GameObject* two = part(1);
-    SuccessArea* area = screen->getSuccessAreas()[0].get();  // x 200..324, y 182..740
+    const SuccessArea* area = &screen->getSuccessAreas()[0];  // x 200..324, y 182..740
     const std::vector<Vec2> points = area->targetPositions;
     // Part 2's home moves next to the area so that the wrong drop is a near one (its larger side is
     // 150 points).
@@ -411,7 +411,7 @@ TEST_F(Task1Test, UnorderedAreaGivesTheNearerLandingPoint) {
         restart("boat");
         waitForInput();
         ASSERT_EQ(numbers(), (std::vector<int>{1, 1, 2}));
-        SuccessArea* area = screen->getSuccessAreas()[0].get();  // x 280..680, points (325|635, 259)
+        const SuccessArea* area = &screen->getSuccessAreas()[0];  // x 280..680, points (325|635, 259)
         const std::vector<Vec2> points = area->targetPositions;
         ASSERT_EQ(points.size(), 2u);
         GameObject* first = part(0);
@@ -446,7 +446,7 @@ TEST_F(Task1Test, LandedPartJoinsTheBaseUnlessTheBaseChanges) {
         }
         waitForInput();
         GameObject* p = part(0);
-        SuccessArea* area = screen->getSuccessAreas()[0].get();
+        const SuccessArea* area = &screen->getSuccessAreas()[0];
         const Vec2 landing = area->targetPositions.front();
         const std::string frameName = p->getFrameName();
         const int before = landings();
@@ -480,13 +480,12 @@ TEST_F(Task1Test, ChangeTargetFadesTheOldBaseAndThePartsSeparately) {
     RefPtr<Sprite> keepBase(oldBase);
     RefPtr<GameObject> p;
     Vec2 landing;
+    const auto& areas = screen->getSuccessAreas();
     for (const auto& candidate : screen->getLooseParts()) {
-        for (const auto& area : screen->getSuccessAreas()) {
-            if (!p && !area->targetPositions.empty() &&
-                area->check(candidate.get(), Vec2::ZERO, false) == 1) {
-                p = candidate;
-                landing = area->targetPositions.front();
-            }
+        const std::optional<Drop> place = placeFor(areas, candidate->getNumber());
+        if (!p && place) {
+            p = candidate;
+            landing = areas[place->area].targetPositions[place->landing];
         }
     }
     ASSERT_TRUE(p);
@@ -533,7 +532,7 @@ TEST_F(Task1Test, CancelledTouchBehavesLikeALift) {
         waitForInput();
         GameObject* p = part(0);
         const Vec2 home = p->getInitPosition();
-        const Vec2 to = c.onItsArea ? screen->getSuccessAreas()[0]->targetPositions[0] : Vec2(520.f, 1160.f);
+        const Vec2 to = c.onItsArea ? screen->getSuccessAreas()[0].targetPositions[0] : Vec2(520.f, 1160.f);
         carry(p, to);
         input()->pushCancel(toScreen(to));
         ticks(1);
@@ -562,7 +561,7 @@ TEST_F(Task1Test, PartHeldWhenTheStepEndsFliesHome) {
     GameObject* two = part(1);
     RefPtr<GameObject> leftover(part(2));
     const Vec2 home = leftover->getInitPosition();
-    drop(one, screen->getSuccessAreas()[0]->targetPositions[0]);
+    drop(one, screen->getSuccessAreas()[0].targetPositions[0]);
     tickSeconds(1.5f);
     // Part 2 lands at the far corner of its big area: a flight of about 0.7 s.
     drop(two, Vec2(300.f, 830.f));
@@ -706,7 +705,7 @@ TEST_F(Task1PhoneTest, DragOnAPhoneLandsWhereTheAreaIsDrawn) {
     waitForInput();
     EXPECT_FLOAT_EQ(toScreen(Vec2(480.f, 640.f)).x, 360.f);
     GameObject* p = part(0);
-    const Vec2 landing = screen->getSuccessAreas()[0]->targetPositions[0];
+    const Vec2 landing = screen->getSuccessAreas()[0].targetPositions[0];
     drop(p, landing + Vec2(40.f, 20.f));
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_OBJECT_RIGHT_DRAG"), 1);
     untilLanded(0);

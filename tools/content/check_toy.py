@@ -96,6 +96,50 @@ PHONE_X0 = (1.0 - PHONE_SHARE) / 2.0
 PHONE_X1 = 1.0 - PHONE_X0
 
 
+# The drop rule, as the game judges a drop. An area in play is (ordered, accepted, free landing points).
+
+def area_in_play(a):
+    """An area of a toy's file as it starts: "ordered" and its numbers read as whole numbers, as the
+    game reads them."""
+    acc = tuple(int(num(v)) for v in a.get("accepted_items", []) if is_number(v))
+    return (toyconfig.flag(a, "ordered"), acc, len(a.get("target_positions", []) or []))
+
+
+def wants(area, n):
+    """Whether the area wants part n now: an ordered one only its next part."""
+    ordered, acc, _ = area
+    return bool(acc) and acc[0] == n if ordered else n in acc
+
+
+def judge_drop(state, n, on):
+    """What a drop of part n on the areas `on` (their indices) does: ("right", i) when area i, the
+    first of them in order that wants the part and has a free landing point, takes it; ("wrong",
+    None) when it is on one that does not; ("nowhere", None) when it is on none."""
+    kind = "nowhere"
+    for i in sorted(on):
+        if wants(state[i], n) and state[i][2] > 0:
+            return "right", i
+        kind = "wrong"
+    return kind, None
+
+
+def take(state, i):
+    """The areas after area i took a part: a landing point fewer, an ordered one on to its next."""
+    ordered, acc, free = state[i]
+    return state[:i] + ((ordered, acc[1:] if ordered else acc, free - 1),) + state[i + 1:]
+
+
+def areas_at(areas, x, y):
+    """The indices of the areas whose rectangle holds the point (fractions of the background)."""
+    out = []
+    for i, a in enumerate(areas):
+        r = a.get("rect", {})
+        x0, y0, w, h = (num(r.get(k, 0)) for k in ("x", "y", "width", "height"))
+        if x0 <= x <= x0 + w and y0 <= y <= y0 + h:
+            out.append(i)
+    return out
+
+
 class Checker:
     def __init__(self, path, frames, bg, conveyor_h):
         self.r = Report(path)
@@ -187,47 +231,42 @@ class Checker:
     def playable(self, w, areas, spots):
         """Plays the step as the game numbers its parts: every landing point must be fillable, in some
         order, and no part may be left over that an area would still take."""
-        lists, free, ordered, parts = [], [], [], []
+        parts = []
         for k, a in enumerate(areas, start=1):
             acc = [int(num(v)) for v in a.get("accepted_items", []) if is_number(v)]
             m = len(a.get("target_positions", []) or [])
             parts += acc if len(acc) == m else [k] * m
-            lists.append(tuple(acc))
-            free.append(m)
-            ordered.append(is_number(a.get("ordered", 0)) and num(a.get("ordered", 0)) != 0)
         parts += range(len(areas) + 1, len(areas) + 1 + spots - len(parts))
-
-        def takes(i, lst, n):
-            return (lst and lst[0] == n) if ordered[i] else n in lst
+        start = tuple(area_in_play(a) for a in areas)
 
         seen = set()
 
-        def solve(left, lists, free):
-            """The parts left and the areas' lists once every landing point is filled, or None."""
-            key = (tuple(sorted(left)), lists, free)
+        def solve(left, state):
+            """The parts left and the areas as they stand once every landing point is filled, or None."""
+            key = (tuple(sorted(left)), state)
             if key in seen:
                 return None
             seen.add(key)
-            if not any(free):
-                return left, lists
+            if not any(free for _, _, free in state):
+                return left, state
             for j, n in enumerate(left):
-                for i in range(len(lists)):
-                    if free[i] and takes(i, lists[i], n):
-                        nl = lists[:i] + ((lists[i][1:] if ordered[i] else lists[i]),) + lists[i + 1:]
-                        nf = free[:i] + (free[i] - 1,) + free[i + 1:]
-                        done = solve(left[:j] + left[j + 1:], nl, nf)
+                for i in range(len(state)):
+                    # a drop on area i alone, as on its landing point
+                    kind, taker = judge_drop(state, n, [i])
+                    if kind == "right":
+                        done = solve(left[:j] + left[j + 1:], take(state, taker))
                         if done is not None:
                             return done
             return None
 
-        end = solve(list(parts), tuple(lists), tuple(free))
+        end = solve(list(parts), start)
         if end is None:
             self.r(w + "success_areas", "the step cannot be finished: in no order do its parts fill every "
                    "landing point (an ordered area needs a listed number for each landing point)")
             return
         leftover, final = end
         for n in sorted(set(leftover)):
-            if any(takes(i, final[i], n) for i in range(len(areas))):
+            if any(wants(area, n) for area in final):
                 self.r(w + "success_areas", "part %d is left over once every landing point is filled, yet an "
                        "area would take it" % n)
 

@@ -1,0 +1,37 @@
+// What letting go of a part over task 1's drop areas does. Judging changes nothing, so the screen,
+// the autoplay, the hint and the tests all ask the same rule; only the screen applies an answer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "Config/SuccessArea.h"
+#include "engine/Types.h"
+
+struct Drop {
+    enum class Kind {
+        Nowhere,  // on no area: the part goes home
+        Wrong,    // on an area that does not take it (not this part, not yet, or full)
+        Right,    // taken by `area` at its free landing point `landing`
+    };
+    Kind kind = Kind::Nowhere;
+    size_t area = 0;
+    size_t landing = 0;
+};
+
+// Part `number` let go with its box at `box` at `point` (both in the areas' space). A drop is on an
+// area when the box meets it or the point lies in it; the first area in order that wants the part
+// and has a free landing point takes it, at its next point if ordered, else the free point nearest
+// to `point`.
+Drop judgeDrop(const std::vector<SuccessArea>& areas, int32_t number, const eng::Rect& box,
+               const eng::Vec2& point);
+
+// Where part `number` may go now, wherever it is: the first area in order that wants it and has a
+// free landing point, at that area's first free point. Empty when no area takes it now.
+std::optional<Drop> placeFor(const std::vector<SuccessArea>& areas, int32_t number);
+
+// Applies a right drop to the areas' play state: its landing point is taken and an ordered area moves
+// on to its next part. Returns the landing point.
+eng::Vec2 applyDrop(std::vector<SuccessArea>& areas, const Drop& drop);
