@@ -97,7 +97,7 @@ TEST_F(DropTableTest, TheScreenAndTheAutoplayJudgeEveryCaseAsTheTableSays) {
             std::string kind;
             size_t area = 0, landing = 0;
             expect >> kind >> area >> landing;
-            const Drop::Kind wanted = kind == "right" ? Drop::Kind::Right
+            const Drop::Kind wanted = kind == "right"   ? Drop::Kind::Right
                                       : kind == "wrong" ? Drop::Kind::Wrong
                                                         : Drop::Kind::Nowhere;
             ASSERT_TRUE(kind == "right" || kind == "wrong" || kind == "nowhere") << kind;
@@ -124,10 +124,13 @@ TEST_F(DropTableTest, TheScreenAndTheAutoplayJudgeEveryCaseAsTheTableSays) {
             }
 
             const int answer = screen->check(part.get(), at, true);
-            EXPECT_EQ(answer, wanted == Drop::Kind::Right ? 1 : wanted == Drop::Kind::Wrong ? -1 : 0)
+            EXPECT_EQ(answer, wanted == Drop::Kind::Right   ? 1
+                              : wanted == Drop::Kind::Wrong ? -1
+                                                            : 0)
                 << "the screen";
             if (wanted == Drop::Kind::Right && answer == 1) {
-                EXPECT_EQ(part->getTargetPosition(), listed[area].targetPositions.at(landing)) << "the screen";
+                EXPECT_EQ(part->getTargetPosition(), listed[area].targetPositions.at(landing))
+                    << "the screen";
             }
         }
     }
