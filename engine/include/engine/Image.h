@@ -59,17 +59,6 @@ public:
     static std::vector<uint8_t> encodePNG(const uint8_t* rgba, int width, int height);
 
 private:
-    bool decodePNG(const uint8_t* data, size_t size, const std::string& sourceName);
-    // `unpacked`, when it is the buffer `data` lies in, may be taken over as the pixels.
-    bool decodePVR(const uint8_t* data, size_t size, const std::string& sourceName,
-                   std::vector<uint8_t>* unpacked = nullptr);
-    bool decodeCCZ(const uint8_t* data, size_t size, const std::string& sourceName);
-    // The PVR a CCZ unpacked to (taken over as the pixels where it can be).
-    bool decodeUnpackedCCZ(std::vector<uint8_t>& unpacked, const std::string& sourceName);
-    enum class FastResult { Decoded, Failed, NotPlain };
-    // 8-bit RGBA, not interlaced, no colour-space chunks; NotPlain leaves the picture to libpng.
-    FastResult decodePlainPNG(const uint8_t* data, size_t size, const std::string& sourceName);
-
     std::vector<uint8_t> _pixels;
     int _width = 0;
     int _height = 0;
