@@ -52,6 +52,16 @@ public:
     // Which part of the toy it is (task 1 numbers its parts from 1; 0 is none).
     int32_t getNumber() const { return _number; }
     void setNumber(int32_t number) { _number = number; }
+    // Task 4's choices: their kind (paper, ribbon, ornament), which picture of it and the slot they
+    // hang at; 0 each for any other part.
+    int32_t getKind() const { return _kind; }
+    int32_t getIndex() const { return _index; }
+    int32_t getSlot() const { return _slot; }
+    void setChoice(int32_t kind, int32_t index, int32_t slot) {
+        _kind = kind;
+        _index = index;
+        _slot = slot;
+    }
     bool getAutoStartRotation() const { return _autoStartRotation; }
     void setAutoStartRotation(bool on) { _autoStartRotation = on; }
     // The shadow, or nullptr before its first use.
@@ -71,6 +81,9 @@ private:
     eng::Vec2 _targetPosition;
     int _targetZ = 0;
     int32_t _number = 0;
+    int32_t _kind = 0;
+    int32_t _index = 0;
+    int32_t _slot = 0;
     bool _autoStartRotation = false;
     eng::Sprite* _shadow = nullptr;  // a child: the part owns it through the scene graph
 };

@@ -11,9 +11,8 @@ using namespace eng;
 RefPtr<SantaNode> SantaNode::create(Look look) {
     RefPtr<SantaNode> santa(new SantaNode());
     santa->_look = look;
-    RefPtr<SpriteFrame> body =
-        SpriteFrameCache::getInstance()->getSpriteFrameByName(look == kBuilder ? "santa_builder.png"
-                                                                               : "santa_holding_gift.png");
+    RefPtr<SpriteFrame> body = SpriteFrameCache::getInstance()->getSpriteFrameByName(
+        look == kBuilder ? "santa_builder.png" : "santa_holding_gift.png");
     if (!body || !santa->init()) {
         return nullptr;
     }
@@ -80,7 +79,8 @@ void SantaNode::waveArms(float delay) {
         _arms[i]->runAction(Sequence::create(
             DelayTime::create(delay),
             EaseElasticInOut::create(
-                Sequence::create(RotateBy::create(0.7f, turns[i]), RotateBy::create(0.7f, -turns[i])), 1.2f)));
+                Sequence::create(RotateBy::create(0.7f, turns[i]), RotateBy::create(0.7f, -turns[i])),
+                1.2f)));
     }
 }
 
@@ -90,8 +90,9 @@ void SantaNode::blinkOnce(float delay) {
         return;
     }
     const std::string open = frame("eyes"), closed = frame("blink");
-    e->runAction(Sequence::create(DelayTime::create(delay), CallFunc::create([e, closed] { e->setSpriteFrame(closed); }),
-                                  DelayTime::create(0.2f), CallFunc::create([e, open] { e->setSpriteFrame(open); })));
+    e->runAction(Sequence::create(
+        DelayTime::create(delay), CallFunc::create([e, closed] { e->setSpriteFrame(closed); }),
+        DelayTime::create(0.2f), CallFunc::create([e, open] { e->setSpriteFrame(open); })));
 }
 
 void SantaNode::keepBlinking(float pause, float closed) {

@@ -64,16 +64,6 @@ AnalyticsParams GameDScene::params() const {
     return Utils::logParamsWithLevelNumber(Utils::getLevelIndex(_levelName));
 }
 
-int GameDScene::itemValue(const GameObject* choice, const char* key) {
-    const auto* dict = choice ? dynamic_cast<const ValueObject*>(choice->getUserObject()) : nullptr;
-    if (!dict) {
-        return 0;
-    }
-    const ValueMap& map = dict->getValue().asValueMap();
-    auto it = map.find(key);
-    return it == map.end() ? 0 : it->second.asInt();
-}
-
 bool GameDScene::handleInit(const std::string& levelName) {
     _inputLocked = true;
     _levelName = levelName;
@@ -251,11 +241,7 @@ void GameDScene::createItem(ItemType type, int slot, int n, float t) {
     } else {
         choice->setTargetPosition(_background->convertToWorldSpace(_boxBack->getPosition()));
     }
-    ValueMap info;
-    info["type"] = Value(Utils::to_string(type));
-    info["index"] = Value(Utils::to_string(n));
-    info["pos_index"] = Value(Utils::to_string(slot));
-    choice->setUserObject(ValueObject::create(Value(std::move(info))));
+    choice->setChoice(type, n, slot);
     arm->addItem(choice, kAnchors[type]);
     const Size screen = getContentSize();
     const Size a = arm->getContentSize();
@@ -315,7 +301,7 @@ Rect GameDScene::boxInLayer(const Node* node) const {
 Rect GameDScene::hitBox(const GameObject* choice) {
     const Rect r = choice->getBoundingBox();
     const float x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
-    if (itemValue(choice, "type") == kRibbon) {
+    if (choice->getKind() == kRibbon) {
         const Size c = choice->getContentSize();
         return Rect(x - 1.5f * c.width, y - 0.125f * c.height, w + 3.f * c.width, h + 0.25f * c.height);
     }
@@ -412,8 +398,8 @@ void GameDScene::rightDrop(GameObject* choice) {
             return;  // back was pressed while it flew: a leaving screen plays on no more
         }
         runSuccessParticles(c);
-        const int n = itemValue(c, "index");
-        switch (itemValue(c, "type")) {
+        const int n = c->getIndex();
+        switch (c->getKind()) {
             case kWrappingPaper:
                 useWrap(n);
                 break;
@@ -440,7 +426,7 @@ void GameDScene::missedDrop(GameObject* choice) {
     const bool far = choice->moveToInitPosition(
         true,
         [this, turn](GameObject* c) {
-            const size_t slot = static_cast<size_t>(itemValue(c, "pos_index"));
+            const size_t slot = static_cast<size_t>(c->getSlot());
             const bool stillOffered = turn == _itemType && std::find(_items.begin(), _items.end(),
                                                                      RefPtr<GameObject>(c)) != _items.end();
             if (!stillOffered || slot >= _itemArms.size() || c == _selectedItem.get()) {

@@ -71,8 +71,6 @@ public:
     const std::vector<eng::RefPtr<RobotArm>>& getItemArms() const { return _itemArms; }
     GameObject* getSelectedItem() const { return _selectedItem.get(); }
     SantaNode* getSanta() const { return _santa; }
-    // The choice's type, picture number and slot, from its user dictionary.
-    static int itemValue(const GameObject* choice, const char* key);
 
 private:
     GameDScene() = default;

@@ -149,4 +149,3 @@ void GameDScene::releaseTaskContent(bool aboveTheSky) {
     _santa = nullptr;
     unloadResources();
 }
-

@@ -127,15 +127,6 @@ int Utils::safelyIntegerForKey(const ValueMap& dict, const std::string& key, int
     return v ? std::atoi(v->asString().c_str()) : def;
 }
 
-int Utils::userObjectAsInteger(const Node* node) {
-    const auto* number = node ? dynamic_cast<const Integer*>(node->getUserObject()) : nullptr;
-    if (!number) {
-        log("Utils: a node without a number was asked for one");
-        return 0;
-    }
-    return number->getValue();
-}
-
 void Utils::setAnchor(Node* node, const Vec2& anchor) {
     const Size& s = node->getContentSize();
     const Vec2& p = node->getPosition();

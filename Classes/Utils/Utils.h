@@ -51,8 +51,6 @@ public:
     // The entry read as by atoi (0 for text that is no number), or `def` when absent.
     static int safelyIntegerForKey(const eng::ValueMap& dict, const std::string& key, int def);
 
-    // The value of the node's Integer user object (0, with a log line, when it has none).
-    static int userObjectAsInteger(const eng::Node* node);
     // Changes the anchor point without moving the node on screen (unscaled content size).
     static void setAnchor(eng::Node* node, const eng::Vec2& anchor);
     // The index of the toy name in kLevelNames; 0 for a name that is not a level.

@@ -35,9 +35,8 @@ std::string describe(GameDScene* d, const GameObject* choice) {
         const Rect box = p ? p->getNodeToWorldTransform().applyRect(GameDScene::hitBox(item.get())) : Rect();
         const Vec2 pos = screenPoint(item.get());
         std::snprintf(line, sizeof line, "; item %d%s at (%.0f, %.0f) box (%.0f %.0f %.0f %.0f)%s",
-                      GameDScene::itemValue(item.get(), "pos_index"), item.get() == choice ? " (this)" : "",
-                      pos.x, pos.y, box.origin.x, box.origin.y, box.size.width, box.size.height,
-                      box.containsPoint(at) ? " hit" : "");
+                      item->getSlot(), item.get() == choice ? " (this)" : "", pos.x, pos.y, box.origin.x,
+                      box.origin.y, box.size.width, box.size.height, box.containsPoint(at) ? " hit" : "");
         text += line;
     }
     return text;
@@ -71,8 +70,7 @@ void Player::playTask4(GameDScene* d) {
         const std::string what = _level + " task 4 " + kNames[turn];
         interlude(what);
         for (const RefPtr<GameObject>& choice : d->getItems()) {
-            expectInView(choice.get(),
-                         what + " choice " + std::to_string(GameDScene::itemValue(choice.get(), "index")));
+            expectInView(choice.get(), what + " choice " + std::to_string(choice->getIndex()));
         }
         shot(std::string("t4-") + kNames[turn] + "-choices");
         if (fresh && turns == 0) {

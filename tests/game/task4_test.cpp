@@ -59,7 +59,6 @@ protected:
     }
     GameObject* item(int slot) const { return d->getItems()[static_cast<size_t>(slot)].get(); }
     RobotArm* arm(int slot) const { return d->getItemArms()[static_cast<size_t>(slot)].get(); }
-    static int value(const GameObject* c, const char* key) { return GameDScene::itemValue(c, key); }
     // Drops the choice in `slot` on the box and waits until it is used up.
     void choose(int slot) {
         const RefPtr<GameObject> c(item(slot));
@@ -91,10 +90,10 @@ TEST_F(Task4Test, EveryTurnOffersThePictures1To3OnceInARandomOrder) {
             std::vector<int> pictures;
             for (int slot = 0; slot < 3; ++slot) {
                 const GameObject* c = item(slot);
-                EXPECT_EQ(value(c, "type"), turn);
-                EXPECT_EQ(value(c, "pos_index"), slot);
+                EXPECT_EQ(c->getKind(), turn);
+                EXPECT_EQ(c->getSlot(), slot);
                 EXPECT_EQ(c->getParent(), arm(slot));
-                pictures.push_back(value(c, "index"));
+                pictures.push_back(c->getIndex());
             }
             orders.insert(pictures);
             std::sort(pictures.begin(), pictures.end());
@@ -273,7 +272,7 @@ TEST_F(Task4Test, AChoiceCaughtOnItsWayHomeCanBeDraggedAgain) {
     ticks(1);
     EXPECT_TRUE(d->isInputLocked());
     ASSERT_TRUE(waitFor([&] { return d->getBoxBack()->getOpacity() == 0; }, 3.f));
-    EXPECT_TRUE(shows(d->getBoxFront(), "present_box_" + std::to_string(value(c, "index")) + ".png"));
+    EXPECT_TRUE(shows(d->getBoxFront(), "present_box_" + std::to_string(c->getIndex()) + ".png"));
 }
 
 TEST_F(Task4Test, ThePresentShowsThePaperRibbonAndOrnamentTogether) {
@@ -284,7 +283,7 @@ TEST_F(Task4Test, ThePresentShowsThePaperRibbonAndOrnamentTogether) {
     ASSERT_NE(lid, nullptr);
     EXPECT_EQ(lid->getParent(), front);
     EXPECT_EQ(lid->getLocalZOrder(), 2);
-    const std::string paper = std::to_string(value(item(0), "index"));
+    const std::string paper = std::to_string(item(0)->getIndex());
     const float lidX = lid->getPositionX();
     choose(0);
     EXPECT_EQ(d->getBoxBack()->getOpacity(), 0);
@@ -293,7 +292,7 @@ TEST_F(Task4Test, ThePresentShowsThePaperRibbonAndOrnamentTogether) {
     EXPECT_NEAR(lid->getPositionX(), lidX - lid->getContentSize().width * 0.018f, 0.01f);
 
     ASSERT_TRUE(waitForTurn(2));
-    const std::string ribbon = std::to_string(value(item(1), "index"));
+    const std::string ribbon = std::to_string(item(1)->getIndex());
     choose(1);
     const Sprite* tied = childShowing(front, "ribbon_tied_" + ribbon + ".png");
     ASSERT_NE(tied, nullptr);
@@ -303,7 +302,7 @@ TEST_F(Task4Test, ThePresentShowsThePaperRibbonAndOrnamentTogether) {
     EXPECT_NEAR(tied->getPosition().distance(Vec2(back.width * 0.493f, back.height * 0.568f)), 0.f, 0.01f);
 
     ASSERT_TRUE(waitForTurn(3));
-    const std::string ornament = std::to_string(value(item(2), "index"));
+    const std::string ornament = std::to_string(item(2)->getIndex());
     choose(2);
     const Sprite* hung = childShowing(lid, "ornament_" + ornament + ".png");
     ASSERT_NE(hung, nullptr);

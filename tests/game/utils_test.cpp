@@ -200,18 +200,6 @@ TEST_F(UtilsTest, ReadersTakeNumbersAsAPropertyListWritesThem) {
     EXPECT_EQ(Utils::safelyStringForKey(dict, "colour", "none"), "none");
 }
 
-TEST_F(UtilsTest, UserObjectAsIntegerReadsTheNumberAndLogsWithoutOne) {
-    RefPtr<Node> node = Node::create();
-    node->setUserObject(Integer::create(-4));
-    EXPECT_EQ(Utils::userObjectAsInteger(node.get()), -4);
-
-    RefPtr<Node> bare = Node::create();
-    EXPECT_EQ(Utils::userObjectAsInteger(bare.get()), 0);
-    EXPECT_TRUE(logged("without a number"));
-    bare->setUserObject(ValueObject::create(Value("3")));
-    EXPECT_EQ(Utils::userObjectAsInteger(bare.get()), 0);
-}
-
 // ----------------------------------------------------------------------------------- level names
 
 TEST_F(UtilsTest, LevelIndexFollowsTheLevelNames) {
