@@ -1,5 +1,7 @@
 #include "ProgramOptions.h"
 
+#include "ToyList.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,8 +13,14 @@ namespace eng {
 
 namespace {
 
-constexpr const char* kLevels[] = {"balloon", "castle", "airplane", "space",
-                                   "train",   "robot",  "dino",     "boat"};
+// "balloon, castle, ...": the names --level takes.
+std::string toyNames() {
+    std::string names;
+    for (const char* toy : kToyList) {
+        names += (names.empty() ? "" : ", ") + std::string(toy);
+    }
+    return names;
+}
 
 // Times name simulated seconds; a day is far beyond any run, and a larger one would never end.
 constexpr double kMaxSeconds = 86400.0;
@@ -62,8 +70,10 @@ std::string programUsage() {
            "  --message-host URL    the web host in front of the message picture's path (http:// or "
            "https://;\n"
            "                        only a plain http:// host given here allows plain HTTP)\n"
-           "  --level NAME          start task 1 of that toy at once (balloon, castle, airplane, space,\n"
-           "                        train, robot, dino, boat)\n"
+           "  --level NAME          start task 1 of that toy at once, one of\n"
+           "                        " +
+           toyNames() +
+           "\n"
            "  --task N              start that toy at task 1, 2 or 4 instead (development and reviews)\n"
            "  --touch-script FILE   touches to inject at given simulated times\n"
            "  --event-log FILE      write what happened as JSON lines\n"
@@ -181,10 +191,8 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
             if (!value(v)) {
                 return false;
             }
-            if (std::find(std::begin(kLevels), std::end(kLevels), v) == std::end(kLevels)) {
-                error =
-                    "--level wants one of balloon, castle, airplane, space, train, robot, dino, boat, not '" +
-                    v + "'";
+            if (std::find(std::begin(kToyList), std::end(kToyList), v) == std::end(kToyList)) {
+                error = "--level wants one of " + toyNames() + ", not '" + v + "'";
                 return false;
             }
             out.launch.level = v;

@@ -30,6 +30,9 @@ import shutil
 import sys
 import tempfile
 
+sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "content"))
+import toyconfig  # noqa: E402
+
 APP_ID = "com.quorvel.toyworkshop"
 # The store's floor for new apps and updates, and the plugin that first supports it.
 MIN_TARGET_SDK = 36
@@ -383,23 +386,22 @@ class Checker:
 
     def files_the_game_loads(self):
         names = set()
-        levels = []
         for path in glob.glob(os.path.join(self.root, "Classes", "**", "*.*"), recursive=True):
             t = read(path) or ""
             for lit in re.findall(r"\"([\w/.-]+\.(?:plist|ogg|mp3))\"", t):
                 if lit.startswith("sounds/") or "/" not in lit:
                     names.add(lit)
-            m = re.search(r"kLevelNames\s*=\s*\{([^}]*)\}", t)
-            if m:
-                levels = re.findall(r"\"(\w+)\"", m.group(1))
             for prefix, ext in re.findall(r"\"(\w+)\"\s*\+\s*Utils::to_string\(i\)\s*\+\s*\"(\.plist)\"", t):
                 header = read(os.path.splitext(path)[0] + ".h") or ""
                 count = re.search(r"kSheetCount\s*=\s*(\d+)", header)
                 for i in range(int(count.group(1)) if count else 1):
                     names.add("%s%d%s" % (prefix, i, ext))
         names = {n for n in names if n not in ("0.plist", "1.plist")}
-        if not levels:
-            self.fail("Classes", "kLevelNames not found: cannot list the toys' files")
+        try:
+            levels = toyconfig.read_toy_list(os.path.join(self.root, "content", "toys", "toys.txt"))
+        except (OSError, ValueError) as e:
+            self.fail("content/toys/toys.txt", "cannot list the toys' files: %s" % e)
+            levels = []
         for level in levels:
             names.update({level + "0.plist", level + "1.plist", "game_config/game_%s.plist" % level})
         return names
@@ -565,6 +567,7 @@ MISTAKES = [
      "package com.quorvel.toyworkshop;", "package com.quorvel.net;", "declares package com.quorvel.net"),
     ("a native method the Java side lacks", "proj.android-studio/app/src/main/java/com/quorvel/toyworkshop/EngineNative.java",
      "public static native void nativePause();", "", "nativePause()V"),
+    ("a toy whose files are not built", "content/toys/toys.txt", "\nboat\n", "\nboat\nufo\n", "lacks ufo0.plist"),
     ("assets from elsewhere", "proj.android-studio/app/build.gradle",
      "'--out', outputDir", "'--out', cacheDir", "not the output of tools/content/build_content.py"),
     # The store's rules.
@@ -611,7 +614,7 @@ def self_check(root):
     failures = []
     with tempfile.TemporaryDirectory(prefix="check_android_") as tmp:
         copy = os.path.join(tmp, "repo")
-        for d in ("engine", "Classes", "proj.android-studio", "third_party", "proj.linux"):
+        for d in ("engine", "Classes", "proj.android-studio", "third_party", "proj.linux", "content/toys"):
             shutil.copytree(os.path.join(root, d), os.path.join(copy, d),
                             ignore=shutil.ignore_patterns("build", ".gradle", ".cxx"))
         res = os.path.join(tmp, "Resources")

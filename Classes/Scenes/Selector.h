@@ -5,12 +5,14 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Nodes/Conveyor.h"
 #include "Nodes/LevelButtonsMenu.h"
 #include "Scenes/BaseScene.h"
+#include "ToyList.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
@@ -21,7 +23,7 @@ class Selector : public BaseScene, public LevelButtonsMenuDelegate {
 public:
     // The tag under which createScene() puts the selector into its scene.
     static constexpr int kLayerTag = 100;
-    static constexpr int kLevelCount = 8;
+    static constexpr int kLevelCount = static_cast<int>(std::size(kToyList));
     static constexpr int kSheetCount = 3;
     static constexpr float kSignScale = 0.7f;
     // The board's body within its picture (chains and star above it): from the left and from the top,

@@ -1,5 +1,6 @@
 #include "Utils/AudioEngine.h"
 
+#include "ToyList.h"
 #include "Utils/Defaults.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -7,10 +8,11 @@
 #include "engine/Scheduler.h"
 #include "engine/SoundPlayer.h"
 
+#include <iterator>
+
 using namespace eng;
 
-const std::vector<std::string> kLevelNames = {"balloon", "castle", "airplane", "space",
-                                              "train",   "robot",  "dino",     "boat"};
+const std::vector<std::string> kLevelNames(std::begin(kToyList), std::end(kToyList));
 const std::string kBackgroundMusicFilename = "sounds/christmas_song.mp3";
 const char* const AudioEngine::kMusicStateToggledNotification = "kMusicStateToggledNotification";
 

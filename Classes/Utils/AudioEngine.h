@@ -13,7 +13,7 @@ namespace eng {
 class SoundPlayer;
 }
 
-// The eight toys, in play order.
+// The toys, in play order, as content/toys/toys.txt lists them.
 extern const std::vector<std::string> kLevelNames;
 // The song of the loading and home screens.
 extern const std::string kBackgroundMusicFilename;

@@ -34,6 +34,14 @@ std::string format(const char* fmt, double a, double b = 0, double c = 0) {
 
 }  // namespace
 
+std::vector<std::string> preferredToyOrder() {
+    std::vector<std::string> toys = kLevelNames;
+    for (size_t i = 0; i + 2 < toys.size(); i += 4) {
+        std::swap(toys[i + 1], toys[i + 2]);
+    }
+    return toys;
+}
+
 Player::Player(PlayerOptions options, FrameClock& clock, TouchWriter& touches)
     : _o(std::move(options)), _clock(clock), _touches(touches) {}
 

@@ -45,14 +45,17 @@ namespace play {
 // Where the interlude is offered on the selector once every toy is done.
 constexpr const char* kTheEnd = "the end";
 
+// The toys in the selector's order with the middle two of every four swapped: the order a child
+// takes them in by default.
+std::vector<std::string> preferredToyOrder();
+
 struct PlayerOptions {
     // Empty: the whole game from whatever screen runs; else this toy from `task` to the next screen.
     std::string level;
     int task = 1;
     // The order the child prefers the toys in; the next chosen is the first the game has not marked
     // done. From a fresh start: none, one on, two back, one on, none, one on, two back, one on.
-    std::vector<std::string> toys = {"balloon", "airplane", "castle", "space",
-                                     "train",   "dino",     "robot",  "boat"};
+    std::vector<std::string> toys = preferredToyOrder();
     bool strict = true;
     // Simulated seconds one screen may keep the player busy before it counts as stuck (not strict).
     double stuckLimit = 600.0;

@@ -366,5 +366,36 @@ class ToyDescriptionTest(unittest.TestCase):
                     small_toy(**changes).build()
 
 
+class ToyListTest(unittest.TestCase):
+    """The list of the toys against the descriptions beside it."""
+
+    def load(self, files):
+        with tempfile.TemporaryDirectory() as d:
+            os.makedirs(os.path.join(d, "toys"))
+            for fn, text in files.items():
+                with open(os.path.join(d, "toys", fn), "w") as fh:
+                    fh.write(text)
+            return [t.name for t in toygen.load_toys(d)]
+
+    def test_the_list_orders_the_toys_and_its_mistakes_are_named(self):
+        toy = 'from toygen import Toy\nTOY = Toy("%s", size=(300, 300), ground=300)\n'
+        files = {"castle.py": toy % "castle", "balloon.py": toy % "balloon"}
+        self.assertEqual(self.load(dict(files, **{"toys.txt": "# a comment\n\n castle \nballoon\n"})),
+                         ["castle", "balloon"])
+        cases = [
+            ("no list", {}, "toys.txt: missing"),
+            ("an empty list", {"toys.txt": "# none yet\n\n"}, "no toys listed"),
+            ("a toy left off", {"toys.txt": "castle\n"}, r"balloon\.py not listed"),
+            ("a toy without a description", {"toys.txt": "castle\nballoon\nboat\n"}, "lists boat, with no description"),
+            ("a toy twice", {"toys.txt": "castle\nballoon\ncastle\n"}, r"toys\.txt:3: castle is listed twice"),
+            ("a name that is no file name", {"toys.txt": "castle\nballoon\n../boat\n"},
+             r"toys\.txt:3: '\.\./boat' is not a toy name"),
+        ]
+        for what, lists, message in cases:
+            with self.subTest(what):
+                with self.assertRaisesRegex(toygen.BuildError, message):
+                    self.load(dict(files, **lists))
+
+
 if __name__ == "__main__":
     unittest.main()

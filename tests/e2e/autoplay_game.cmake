@@ -7,6 +7,7 @@ cmake_policy(VERSION 3.22)
 # With LEVEL (and TASK) set, the program plays that toy from that task and must finish it there.
 # OPTIONS are more of the program's options (a list: --small-screen, --safe-insets;L,T,R,B).
 #   -DPROGRAM= -DRESOURCES= -DWORK= -DSEED= [-DEVENTS=] [-DLEVEL= -DTASK=] [-DSIZE=WxH] [-DOPTIONS=]
+include(${CMAKE_CURRENT_LIST_DIR}/../../content/ToyList.cmake)
 if(NOT DEFINED SIZE)
   set(SIZE 720x1280)
 endif()
@@ -48,8 +49,7 @@ endfunction()
 
 if(LEVEL)
   # One toy from its task: that task and the later ones completed, none before, then the next screen.
-  set(levels balloon castle airplane space train robot dino boat)
-  list(FIND levels ${LEVEL} level)
+  list(FIND GAME_TOYS ${LEVEL} level)
   count("\"text\":\"autoplay: finished ${LEVEL} from task ${TASK}" finished)
   if(NOT finished EQUAL 1)
     message(FATAL_ERROR "the autoplay did not say it finished ${LEVEL} from task ${TASK}:\n  ${said}\n(${LOG})")
@@ -96,7 +96,7 @@ endforeach()
 set(last_selector ${lines})
 list(FILTER last_selector INCLUDE REGEX "\"text\":\"autoplay: selector [0-9]+ arrived-on")
 list(POP_BACK last_selector last_read)
-set(all "balloon,castle,airplane,space,train,robot,dino,boat")
+set(all "${GAME_TOYS_COMMAS}")
 if(NOT last_read MATCHES " done ${all}\"")
   message(FATAL_ERROR "the last selector showed '${last_read}', not every toy done (${LOG})")
 endif()

@@ -7,11 +7,13 @@
   contact_sheet.py sheet OUT.png DIR T LABEL...  lays DIR/<n>.png out in a labelled grid
 """
 import json
+import os
 import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
-LEVELS = ["balloon", "castle", "airplane", "space", "train", "robot", "dino", "boat"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "content"))
+from toyconfig import LEVELS  # noqa: E402
 
 # Seconds after a screen's arrival when it shows what it is about: the logo, the factory after the
 # pan, the parts ready, the arm's part with its arrows, the choices hanging ready (a selector is

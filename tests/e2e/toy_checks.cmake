@@ -146,8 +146,7 @@ function(toy_check_session lines_var)
     message(FATAL_ERROR "${LEVEL} ${SIZE}: the player made no wrong drop in task 2 or no missed drop in task 4")
   endif()
 
-  set(levels balloon castle airplane space train robot dino boat)
-  list(FIND levels ${LEVEL} index)
+  list(FIND GAME_TOYS ${LEVEL} index)
   toy_tokens(lines flow all)
 
   # A task screen opens: its timed play event and its scene line, in the frame it enters.

@@ -3,6 +3,8 @@
 #   PLAYER, PROGRAM, RESOURCES, WORK, SEED, SIZE must be set; LEVEL names the toy, and without it
 #   both start the whole game on the loading screen (TOYS, if set, gives the player the toys' order).
 
+include(${CMAKE_CURRENT_LIST_DIR}/../../content/ToyList.cmake)
+
 # The start both are given: the toy, or the whole game.
 function(toy_start out)
   if(LEVEL)

@@ -29,14 +29,13 @@
 #include <sstream>
 
 #include "FaultRun.h"
+#include "ToyList.h"
 
 using namespace faults;
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kLevels = {"balloon", "castle", "airplane", "space",
-                                          "train",   "robot",  "dino",     "boat"};
 constexpr double kRunLimit = 120;  // wall-clock seconds: a run past this has hung
 constexpr const char* kSize = "720x1280";
 constexpr const char* kSeed = "3";
@@ -182,7 +181,7 @@ std::set<std::string> playedIn(const Outcome& o) {
 std::string planOfPicture(const std::string& rel) {
     const std::string name = fs::path(rel).filename().string();
     auto starts = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
-    for (const std::string& level : kLevels) {
+    for (const std::string level : kToyList) {
         if (rel == "game_config/game_" + level + ".plist" || starts((level + "0.").c_str()) ||
             starts((level + "1.").c_str())) {
             return "toy:" + level;

@@ -2,12 +2,29 @@
 // wrapper, read through the recording sound backend and the recording analytics client.
 #include "GameTest.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 using namespace eng;
 
 namespace {
+
+// The toy names in the content's list, read here apart from the build's reading of it.
+std::vector<std::string> toysListed() {
+    std::ifstream in(GAME_TOY_LIST_FILE);
+    EXPECT_TRUE(in) << GAME_TOY_LIST_FILE;
+    std::vector<std::string> toys;
+    std::string line;
+    while (std::getline(in, line)) {
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        line.erase(0, line.find_first_not_of(" \t"));
+        if (!line.empty() && line[0] != '#') {
+            toys.push_back(line);
+        }
+    }
+    return toys;
+}
 
 const char* const kEffect = "sounds/pick.ogg";
 // The song, read when used: kBackgroundMusicFilename lives in another file's static set-up.
@@ -35,8 +52,7 @@ protected:
 }  // namespace
 
 TEST_F(AudioTest, SharedConstants) {
-    EXPECT_EQ(kLevelNames, (std::vector<std::string>{"balloon", "castle", "airplane", "space", "train",
-                                                     "robot", "dino", "boat"}));
+    EXPECT_EQ(kLevelNames, toysListed());
     EXPECT_EQ(kBackgroundMusicFilename, "sounds/christmas_song.mp3");
     EXPECT_FLOAT_EQ(kBackgroundMusicVolume, 0.33f);
     EXPECT_STREQ(AudioEngine::kMusicStateToggledNotification, "kMusicStateToggledNotification");

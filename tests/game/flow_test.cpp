@@ -4,6 +4,7 @@
 #include "Scenes/GameDScene.h"
 #include "Scenes/Selector.h"
 #include "TaskScreenTest.h"
+#include "ToyList.h"
 
 using namespace eng;
 
@@ -78,6 +79,4 @@ TEST_P(FlowTest, WrappingTakesThreeChoicesAndTheCelebrationLeadsToTheSelector) {
     EXPECT_EQ(analytics->count("event", "GAME_TASK4_BACK_PRESSED"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Toys, FlowTest,
-                         ::testing::Values("balloon", "castle", "airplane", "space", "train", "robot", "dino",
-                                           "boat"));
+INSTANTIATE_TEST_SUITE_P(Toys, FlowTest, ::testing::ValuesIn(kToyList));

@@ -14,6 +14,7 @@
 #include "Scenes/GameBScene.h"
 #include "Scenes/GameDScene.h"
 #include "TaskScreenTest.h"
+#include "ToyList.h"
 
 using namespace eng;
 
@@ -261,9 +262,7 @@ TEST_P(LayoutTest, ThePresentIsClosedWrappedCarriedOffAndHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ToysAndWidths, LayoutTest,
-                         ::testing::Combine(::testing::Values("balloon", "castle", "airplane", "space",
-                                                              "train", "robot", "dino", "boat"),
-                                            ::testing::ValuesIn(kFrames)),
+                         ::testing::Combine(::testing::ValuesIn(kToyList), ::testing::ValuesIn(kFrames)),
                          [](const auto& p) {
                              return std::string(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
                          });

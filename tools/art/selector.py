@@ -6,6 +6,8 @@ the same functions, so either sheet's copy looks the same.
 """
 
 import math
+import os
+import sys
 
 from chars import eyes, mitten, santa_hat, santa_head
 from common import background, back_button, _sleeve, _coat_body
@@ -13,7 +15,10 @@ from svgkit import (BLUE, DUSK, GOLD, LIGHT, MINT, NIGHT, ORANGE, OUTLINE, PINE,
                     SNOW_SHADE, TEAL, WARM_RED, WOOD, WOOD_DARK, YELLOW, Svg, circle, ellipse, poly, rounded_star,
                     rrect, shade, smooth, star, tint)
 
-LEVELS = ["balloon", "castle", "airplane", "space", "train", "robot", "dino", "boat"]
+sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+import toyconfig  # noqa: E402
+
+LEVELS = toyconfig.LEVELS
 TITLES = {"balloon": "Balloon", "castle": "Castle", "airplane": "Airplane", "space": "Rocket",
           "train": "Train", "robot": "Robot", "dino": "Dino", "boat": "Boat"}
 PANEL = {"balloon": BLUE, "castle": PINK, "airplane": TEAL, "space": PURPLE, "train": MINT, "robot": ORANGE,

@@ -20,11 +20,13 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
+sys.path.append(os.path.join(ROOT, "tools", "content"))
 
 import generate  # noqa: E402
 import svgkit  # noqa: E402
+import toyconfig  # noqa: E402
 
-TOYS = ["balloon", "castle", "airplane", "space", "train", "robot", "dino", "boat"]
+TOYS = toyconfig.LEVELS
 
 # What the game looks up, sheet by sheet (the frame list is what the screens ask for by name).
 REQUIRED = {

@@ -392,7 +392,7 @@ def check(path, sheets_dir=None):
     if level is None:
         c.r("file", "the name should be game_<level>.plist")
     elif level not in toyconfig.LEVELS:
-        c.r("file", "%s is not one of the eight toys" % level)
+        c.r("file", "%s is not one of the toys content/toys/toys.txt lists" % level)
     if sheets_dir and level:
         c.frames = sheet_frames(sheets_dir, level, c.r)
     return c.run(cfg, level or "")

@@ -5,8 +5,32 @@ Shared by the checker, the review pictures and the tests, so that all three see 
 
 import os
 import plistlib
+import re
 
-LEVELS = ["balloon", "castle", "airplane", "space", "train", "robot", "dino", "boat"]
+# The one list of the toys, in the selector's order.
+TOY_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "toys", "toys.txt")
+
+
+def read_toy_list(path=TOY_LIST):
+    """The names in a toy list: one a line, '#' lines and blank lines skipped. ValueError names the
+    file and the line when a name is not plain or comes twice, or when the list is empty."""
+    names = []
+    with open(path, encoding="utf-8") as fh:
+        for n, line in enumerate(fh, 1):
+            name = line.strip()
+            if not name or name.startswith("#"):
+                continue
+            if not re.fullmatch(r"[a-z][a-z0-9_]*", name):
+                raise ValueError("%s:%d: '%s' is not a toy name (lower-case letters, digits, _)" % (path, n, name))
+            if name in names:
+                raise ValueError("%s:%d: %s is listed twice" % (path, n, name))
+            names.append(name)
+    if not names:
+        raise ValueError("%s: no toys listed" % path)
+    return names
+
+
+LEVELS = read_toy_list()
 
 
 def num(v):
@@ -16,7 +40,6 @@ def num(v):
     if isinstance(v, (int, float)):
         return float(v)
     if isinstance(v, str):
-        import re
         m = re.match(r"\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?", v)
         return float(m.group(0)) if m else 0.0
     raise TypeError("not a number")

@@ -18,6 +18,7 @@ import plistlib
 import re
 
 import presents
+import toyconfig
 from toykit import Art
 
 BG_W, BG_H = 960, 1280
@@ -649,9 +650,29 @@ def load_toys(src):
     if not os.path.isdir(root):
         print("content: no %s: toys skipped" % root, flush=True)
         return []
+    listed = read_list(root)
+    described = sorted(fn[:-3] for fn in os.listdir(root) if fn.endswith(".py") and not fn.startswith("_"))
+    # The game, CMake and the tests know the toys only from the list: a toy left off it would be built
+    # but never played, and one without a description would be played with no files.
+    unlisted = [n for n in described if n not in listed]
+    if unlisted:
+        raise BuildError("%s: %s not listed in toys.txt" % (root, ", ".join(n + ".py" for n in unlisted)))
+    undescribed = [n for n in listed if n not in described]
+    if undescribed:
+        raise BuildError("%s: toys.txt lists %s, with no description (.py) beside it" %
+                         (root, ", ".join(undescribed)))
     env = Env(src)
-    return [load_toy(os.path.join(root, fn), env) for fn in sorted(os.listdir(root))
-            if fn.endswith(".py") and not fn.startswith("_")]
+    return [load_toy(os.path.join(root, n + ".py"), env) for n in listed]
+
+
+def read_list(root):
+    path = os.path.join(root, "toys.txt")
+    if not os.path.isfile(path):
+        raise BuildError("%s: missing: the list of the toys, one name a line in the selector's order" % path)
+    try:
+        return toyconfig.read_toy_list(path)
+    except (OSError, UnicodeDecodeError, ValueError) as e:
+        raise BuildError(str(e))
 
 
 def source_digest():
