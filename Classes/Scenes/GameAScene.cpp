@@ -6,30 +6,17 @@
 #include "Actions/DeepFade.h"
 #include "Config/DropRule.h"
 #include "Nodes/SantaNode.h"
-#include "Nodes/SuccessParticles.h"
 #include "Scenes/GameBScene.h"
-#include "Scenes/Selector.h"
-#include "Utils/AudioEngine.h"
-#include "Utils/FlurryWrapper.h"
 #include "Utils/ScreenLayout.h"
 #include "Utils/Utils.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
-#include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/Menu.h"
-#include "engine/MenuItem.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
 
 using namespace eng;
 
 namespace {
-
-RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
-    return CallFunc::create(std::move(fn));
-}
 
 void fadeOutAndRemove(Node* node, float seconds) {
     node->runAction(Sequence::create(FadeTo::create(seconds, 0), RemoveSelf::create()));
@@ -38,86 +25,24 @@ void fadeOutAndRemove(Node* node, float seconds) {
 }  // namespace
 
 RefPtr<Scene> GameAScene::createScene(const std::string& levelName) {
-    RefPtr<Scene> scene = wrapInScene(create(levelName));
-    if (scene) {
-        scene->setName("GameAScene");
-    }
-    return scene;
+    return makeScene<GameAScene>(levelName, "GameAScene");
 }
 
 RefPtr<GameAScene> GameAScene::create(const std::string& levelName) {
-    RefPtr<GameAScene> screen(new GameAScene());
-    if (!screen->init()) {
-        return nullptr;
-    }
-    screen->handleInit(levelName);
-    return screen;
-}
-
-GameAScene::~GameAScene() {
-    _hint = nullptr;  // its hand goes with it, while the background still exists
-    _config = nullptr;
+    return make<GameAScene>(levelName);
 }
 
 bool GameAScene::handleInit(const std::string& levelName) {
-    _levelName = levelName;
     _config = GameConfig::createTask1Config(levelName);
     _numberOfSteps = _config->getNumberOfSteps();
     _currentStep = 0;
-    _inputLocked = true;
-    _particleSize = 44.f;
-    loadResources(levelName);
-    addBackgrounds();
-    addBackButton();
-    setupHand();
+    setUpTask(levelName, 10, true);
     addNextStep();
     return true;
 }
 
-void GameAScene::loadResources(const std::string& levelName) {
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(levelName + "0.plist");
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(levelName + "1.plist");
-}
-
-void GameAScene::unloadResources(const std::string& levelName) {
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(levelName + "0.plist");
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(levelName + "1.plist");
-}
-
-void GameAScene::addBackgrounds() {
-    _background = addWorkshop(&_conveyor);
-}
-
-void GameAScene::addBackButton() {
-    MenuItem* item = nullptr;
-    BaseScene::addBackButton([this] { backPressed(); }, 10, &item);
-    _backButton = item;
-}
-
-void GameAScene::setupHand() {
-    _hint = Hint::create(this, Hint::kHintModeDrag);
-}
-
-void GameAScene::onEnter() {
-    BaseScene::onEnter();
-    FlurryWrapper::logEventParamsTimed("GAME_TASK1_PLAYED", params());
-    TextureCache::getInstance()->removeUnusedTextures();
-}
-
-void GameAScene::onEnterTransitionDidFinish() {
-    BaseScene::onEnterTransitionDidFinish();
-}
-
-AnalyticsParams GameAScene::params() const {
-    return Utils::logParamsWithLevelNumber(Utils::getLevelIndex(_levelName));
-}
-
 std::string GameAScene::frame(const std::string& suffix) const {
     return _levelName + "_" + Utils::to_string(_currentStep + 1) + "_" + suffix + ".png";
-}
-
-void GameAScene::after(float seconds, std::function<void()> fn) {
-    runAction(Sequence::create(DelayTime::create(seconds), call(std::move(fn))));
 }
 
 // ------------------------------------------------------------------------------------------ steps
@@ -229,31 +154,11 @@ Vec2 GameAScene::toLayout(const Vec2& screenPoint) const {
     return getLayout()->convertToNodeSpace(screenPoint);
 }
 
-bool GameAScene::onTouchBegan(Touch* touch, Event*) {
-    selectItem(toLayout(touch->getLocation()));
-    return true;
+void GameAScene::grabAt(const Vec2& screenPoint) {
+    selectItem(toLayout(screenPoint));
 }
 
-void GameAScene::onTouchMoved(Touch* touch, Event*) {
-    const Vec2 location = toLayout(touch->getLocation());
-    if (!_selectedPart) {
-        selectItem(location);
-    }
-    if (_selectedPart) {
-        _selectedPart->pan(location - toLayout(touch->getPreviousLocation()));
-    }
-}
-
-void GameAScene::onTouchEnded(Touch*, Event*) {
-    releaseSelected();
-}
-
-// A cancelled touch is judged like a lift, so a part never stays with a finger that is gone.
-void GameAScene::onTouchCancelled(Touch*, Event*) {
-    releaseSelected();
-}
-
-void GameAScene::releaseSelected() {
+void GameAScene::letGo() {
     if (_selectedPart) {
         _selectedPart->stopAllActions();
         deselectItem(_selectedPart->getPosition());
@@ -296,7 +201,7 @@ void GameAScene::deselectItem(const Vec2& point) {
     if (r == 1) {
         part->setShadowVisible(false, false);
         handleRight(part.get());
-        FlurryWrapper::logEventParams("GAME_TASK1_OBJECT_RIGHT_DRAG", params());
+        logTaskEvent("OBJECT_RIGHT_DRAG");
         return;
     }
     // Let go near home on no area, the part only slips back: nothing to hear.
@@ -304,7 +209,7 @@ void GameAScene::deselectItem(const Vec2& point) {
     if (far || r == -1) {
         playMissSound(far);
     }
-    FlurryWrapper::logEventParams("GAME_TASK1_OBJECT_WRONG_DRAG", params());
+    logTaskEvent("OBJECT_WRONG_DRAG");
 }
 
 int GameAScene::check(GameObject* part, const Vec2& point, bool) {
@@ -346,16 +251,6 @@ void GameAScene::arrived(GameObject* p) {
     playEffect("sounds/home_particles.ogg");
     runSuccessParticles(part.get());
     checkStepFinished();
-}
-
-void GameAScene::runSuccessParticles(GameObject* part) {
-    RefPtr<SuccessParticles> burst = SuccessParticles::createBurst(20, _particleSize, 100.f, 0.5f);
-    Node* parent = part->getParent();
-    if (!burst || !parent) {
-        return;
-    }
-    burst->setPosition(part->getPosition());
-    parent->addChild(burst, 20);
 }
 
 void GameAScene::checkStepFinished() {
@@ -455,25 +350,10 @@ void GameAScene::addBuilderSanta() {
 }
 
 void GameAScene::loadNextTask() {
-    if (_completed) {
-        return;
-    }
-    _completed = true;
-    FlurryWrapper::endEventParams("GAME_TASK1_PLAYED", params());
-    FlurryWrapper::logEventParams("GAME_TASK1_COMPLETED", params());
     // The toy's sheets stay loaded: the robot-arm task builds the same toy again.
-    replaceScene(GameBScene::createScene(_levelName), false);
-}
-
-void GameAScene::backPressed() {
-    if (!_completed) {
-        FlurryWrapper::endEventParams("GAME_TASK1_PLAYED", params());
-        FlurryWrapper::logEventParams("GAME_TASK1_BACK_PRESSED", params());
+    if (finishTask()) {
+        replaceScene(GameBScene::createScene(_levelName), false);
     }
-    _completed = true;
-    stopAllActions();
-    replaceScene(Selector::createScene(), false);
-    unloadResources(_levelName);
 }
 
 // ------------------------------------------------------------------------------------------- hint
@@ -513,10 +393,6 @@ RefPtr<GameObject> GameAScene::getExample() {
 Vec2 GameAScene::getExampleTargetPosition() {
     GameObject* example = currentExample();
     return example ? example->getTargetPosition() : Vec2::ZERO;
-}
-
-Vec2 GameAScene::getExampleTargetOffset() {
-    return Vec2::ZERO;
 }
 
 bool GameAScene::canDemonstrate() {

@@ -10,12 +10,10 @@
 #include "Config/SuccessArea.h"
 #include "Nodes/Conveyor.h"
 #include "Nodes/GameObject.h"
-#include "Nodes/Hint.h"
-#include "Nodes/SantaNode.h"
-#include "Scenes/BaseScene.h"
+#include "Scenes/TaskScene.h"
 #include "Utils/Utils.h"
 
-class GameAScene : public BaseScene, public HintHost {
+class GameAScene : public TaskScene {
 public:
     static constexpr int kHeldZOrder = 20;
     static constexpr float kPickMargin = 0.46f;  // a part's box grows by this share of its size for a touch
@@ -26,25 +24,15 @@ public:
     static eng::RefPtr<eng::Scene> createScene(const std::string& levelName);
     // A new task-1 screen; empty when it cannot be made.
     static eng::RefPtr<GameAScene> create(const std::string& levelName);
-    ~GameAScene() override;
-
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
-    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
-    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
-    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
 
     // HintHost
     eng::Node* getHostLayer() override;
     eng::Vec2 getExampleInitPosition() override;
     eng::RefPtr<GameObject> getExample() override;
     eng::Vec2 getExampleTargetPosition() override;
-    eng::Vec2 getExampleTargetOffset() override;
     bool canDemonstrate() override;
 
-    using BaseScene::handleInit;
-    virtual bool handleInit(const std::string& levelName);
+    bool handleInit(const std::string& levelName) override;
     // The drop test: 1 right (a landing point is taken), -1 on an area that does not want the part,
     // 0 on no area.
     virtual int check(GameObject* part, const eng::Vec2& point, bool flag);
@@ -53,40 +41,29 @@ public:
     virtual bool handleWrong(GameObject* part);
 
     // What tests and the player read.
-    const std::string& getLevelName() const { return _levelName; }
     int getNumberOfSteps() const { return _numberOfSteps; }
     int getCurrentStep() const { return _currentStep; }
-    bool isInputLocked() const { return _inputLocked; }
-    bool isCompleted() const { return _completed; }
-    eng::Sprite* getBackground() const { return _background; }
-    Conveyor* getConveyor() const { return _conveyor; }
     eng::Sprite* getBasePicture() const { return _basePicture.get(); }
     const std::vector<SuccessArea>& getSuccessAreas() const { return _successAreas; }
     const std::vector<eng::RefPtr<GameObject>>& getLooseParts() const { return _looseParts; }
     const std::vector<eng::RefPtr<GameObject>>& getPlacedParts() const { return _placedParts; }
     GameObject* getSelectedPart() const { return _selectedPart.get(); }
-    Hint* getHint() const { return _hint.get(); }
-    eng::Node* getBackButton() const { return _backButton; }
-    SantaNode* getSanta() const { return _santa; }
-    // The back button's action.
-    void backPressed();
 
 private:
-    GameAScene() = default;
-    void loadResources(const std::string& levelName);
-    static void unloadResources(const std::string& levelName);
-    void addBackgrounds();
-    void addBackButton();
-    void setupHand();
+    friend class TaskScene;
+    GameAScene() : TaskScene(1) {}
+    void grabAt(const eng::Vec2& screenPoint) override;
+    GameObject* heldPart() const override { return _selectedPart.get(); }
+    void letGo() override;
+    bool grabsOnSlide() const override { return true; }
+    eng::Node* panSpace() const override { return getLayout(); }
     void addNextStep();
     void clearStep();
     void addItems();
     void addItem(int n, const eng::Vec2& spot, float delay);
     bool selectItem(const eng::Vec2& point);
     void deselectItem(const eng::Vec2& point);
-    void releaseSelected();
     void arrived(GameObject* part);
-    void runSuccessParticles(GameObject* part);
     void checkStepFinished();
     void stepFinished();
     void changeTarget();
@@ -95,29 +72,18 @@ private:
     void loadNextTask();
     GameObject* currentExample();
     eng::Vec2 toLayout(const eng::Vec2& screenPoint) const;
-    void after(float seconds, std::function<void()> fn);
-    AnalyticsParams params() const;
     std::string frame(const std::string& suffix) const;
 
-    std::string _levelName;
     eng::RefPtr<GameConfig> _config;
     int _numberOfSteps = 0;
     int _currentStep = 0;
     bool _stepChangesTarget = false;
     bool _stepChangesItems = false;
-    bool _inputLocked = true;
-    bool _completed = false;
-    eng::Sprite* _background = nullptr;  // children: the screen graph owns them
-    Conveyor* _conveyor = nullptr;
-    eng::Node* _backButton = nullptr;
-    SantaNode* _santa = nullptr;
     eng::WeakPtr<eng::Sprite> _basePicture;
     std::vector<SuccessArea> _successAreas;
     std::vector<eng::RefPtr<GameObject>> _looseParts;
     std::vector<eng::RefPtr<GameObject>> _placedParts;
     std::vector<eng::RefPtr<GameObject>> _flyingParts;
     eng::RefPtr<GameObject> _selectedPart;
-    eng::RefPtr<Hint> _hint;
     eng::WeakPtr<GameObject> _hintExample;
-    float _particleSize = 44.f;
 };

@@ -5,52 +5,20 @@
 #include "Nodes/SantaNode.h"
 #include "Nodes/SuccessParticles.h"
 #include "Scenes/GameDScene.h"
-#include "Scenes/Selector.h"
-#include "Utils/AudioEngine.h"
-#include "Utils/FlurryWrapper.h"
 #include "Utils/ScreenLayout.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
-#include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/Menu.h"
-#include "engine/MenuItem.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
 
 using namespace eng;
 
-namespace {
-RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
-    return CallFunc::create(std::move(fn));
-}
-}  // namespace
-
 RefPtr<Scene> GameBScene::createScene(const std::string& levelName) {
-    RefPtr<Scene> scene = wrapInScene(create(levelName));
-    if (scene) {
-        scene->setName("GameBScene");
-    }
-    return scene;
+    return makeScene<GameBScene>(levelName, "GameBScene");
 }
 
 RefPtr<GameBScene> GameBScene::create(const std::string& levelName) {
-    RefPtr<GameBScene> screen(new GameBScene());
-    if (!screen->init()) {
-        return nullptr;
-    }
-    screen->handleInit(levelName);
-    return screen;
-}
-
-GameBScene::~GameBScene() {
-    _hint = nullptr;
-    _config = nullptr;
-}
-
-AnalyticsParams GameBScene::params() const {
-    return Utils::logParamsWithLevelNumber(Utils::getLevelIndex(_levelName));
+    return make<GameBScene>(levelName);
 }
 
 float GameBScene::overhang() const {
@@ -58,35 +26,17 @@ float GameBScene::overhang() const {
 }
 
 bool GameBScene::handleInit(const std::string& levelName) {
-    _inputLocked = true;
-    _levelName = levelName;
     _partIndex = 0;
     _config = GameConfig::createTask2Config(levelName);
-    addBackgrounds();
-    addBackButton();
+    setUpTask(levelName, 10, false);
     _pendingDefs = _config->itemDefs(_background);
     for (ArrowsNode*& slot : _arrows) {
         RefPtr<ArrowsNode> arrows = ArrowsNode::create();
         slot = arrows.get();
         addChild(arrows, kArrowsZOrder);
     }
-    setupHand();
     addBuilderSanta();
     return true;
-}
-
-void GameBScene::addBackgrounds() {
-    _background = addWorkshop(&_conveyor);
-}
-
-void GameBScene::addBackButton() {
-    MenuItem* item = nullptr;
-    BaseScene::addBackButton([this] { backPressed(); }, 10, &item);
-    _backButton = item;
-}
-
-void GameBScene::setupHand() {
-    _hint = Hint::create(this, Hint::kHintModeDrag);
 }
 
 void GameBScene::addBuilderSanta() {
@@ -103,12 +53,6 @@ void GameBScene::addBuilderSanta() {
     santa->setPosition(screen.width * 0.45f, ScreenLayout::boxHeight(0.3f));
     _santa = santa.get();
     addChild(santa, 10);
-}
-
-void GameBScene::onEnter() {
-    BaseScene::onEnter();
-    FlurryWrapper::logEventParamsTimed("GAME_TASK2_PLAYED", params());
-    TextureCache::getInstance()->removeUnusedTextures();
 }
 
 void GameBScene::onEnterTransitionDidFinish() {
@@ -286,48 +230,36 @@ void GameBScene::removeArrows() {
 
 // ---------------------------------------------------------------------------------------- touches
 
-bool GameBScene::onTouchBegan(Touch* touch, Event*) {
+void GameBScene::grabAt(const Vec2& screenPoint) {
     GameObject* part = _currentPart.get();
     if (!part || _inputLocked || _dragging || _completed || !part->getParent()) {
-        return true;
+        return;
     }
     Node* parent = part->getParent();
-    if (!part->getBoundingBox().containsPoint(parent->convertToNodeSpace(touch->getLocation()))) {
-        return true;
+    if (!part->getBoundingBox().containsPoint(parent->convertToNodeSpace(screenPoint))) {
+        return;
     }
     _dragging = true;
     playGrabSound();
     removeArrows();  // no train streams from an empty claw while the part is in the finger
     if (parent == _background) {
         part->stopAllActions();  // caught again on its way back to the hook
-        return true;
+        return;
     }
     // Taken off the hook: its wobble there stays behind (the flight it may be on goes on).
     part->stopRotation();
     part->setRotation(0.f);
     Utils::reparentKeepingPlace(part, _background, 10);
-    return true;
 }
 
-void GameBScene::onTouchMoved(Touch* touch, Event*) {
-    if (_dragging && _currentPart) {
-        _currentPart->pan(_background->convertToNodeSpace(touch->getLocation()) -
-                          _background->convertToNodeSpace(touch->getPreviousLocation()));
-    }
-}
-
-void GameBScene::onTouchEnded(Touch*, Event*) {
+// The part never stays off the hook with no finger.
+void GameBScene::letGo() {
     if (_dragging && _currentPart) {
         _currentPart->stopAllActions();
         _dragging = false;
         judgeDrop();
     }
     _dragging = false;
-}
-
-// A cancelled touch is judged like a lift, so the part never stays off the hook with no finger.
-void GameBScene::onTouchCancelled(Touch* touch, Event* event) {
-    onTouchEnded(touch, event);
 }
 
 bool GameBScene::isRightDrop(const GameObject* part) const {
@@ -375,7 +307,7 @@ void GameBScene::rightDrop() {
                 _currentPart = nullptr;
             })));
     });
-    FlurryWrapper::logEventParams("GAME_TASK2_OBJECT_RIGHT_DRAG", params());
+    logTaskEvent("OBJECT_RIGHT_DRAG");
 }
 
 void GameBScene::wrongDrop() {
@@ -391,7 +323,7 @@ void GameBScene::wrongDrop() {
         },
         false);
     playMissSound(far);
-    FlurryWrapper::logEventParams("GAME_TASK2_OBJECT_WRONG_DRAG", params());
+    logTaskEvent("OBJECT_WRONG_DRAG");
 }
 
 void GameBScene::removeArm(std::function<void()> callback) {
@@ -517,25 +449,9 @@ void GameBScene::addEmptyPresent() {
 }
 
 void GameBScene::loadNextTask() {
-    if (_completed) {
-        return;
+    if (finishTask()) {
+        replaceScene(GameDScene::createScene(_levelName), false);
     }
-    _completed = true;
-    FlurryWrapper::endEventParams("GAME_TASK2_PLAYED", params());
-    FlurryWrapper::logEventParams("GAME_TASK2_COMPLETED", params());
-    replaceScene(GameDScene::createScene(_levelName), false);
-}
-
-void GameBScene::backPressed() {
-    if (_completed) {
-        return;
-    }
-    _completed = true;
-    FlurryWrapper::endEventParams("GAME_TASK2_PLAYED", params());
-    FlurryWrapper::logEventParams("GAME_TASK2_BACK_PRESSED", params());
-    replaceScene(Selector::createScene(), false);
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_levelName + "0.plist");
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_levelName + "1.plist");
 }
 
 // ------------------------------------------------------------------------------------------- hint

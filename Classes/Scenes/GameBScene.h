@@ -13,13 +13,11 @@
 #include "Nodes/ArrowsNode.h"
 #include "Nodes/Conveyor.h"
 #include "Nodes/GameObject.h"
-#include "Nodes/Hint.h"
 #include "Nodes/RobotArm.h"
-#include "Nodes/SantaNode.h"
-#include "Scenes/BaseScene.h"
+#include "Scenes/TaskScene.h"
 #include "Utils/Utils.h"
 
-class GameBScene : public BaseScene, public HintHost {
+class GameBScene : public TaskScene {
 public:
     static constexpr float kArmSpeed = 0.001f;  // s per point
     static constexpr float kHintInterval = 8.f;
@@ -31,38 +29,22 @@ public:
     static eng::RefPtr<eng::Scene> createScene(const std::string& levelName);
     // A new task-2 screen; empty when it cannot be made.
     static eng::RefPtr<GameBScene> create(const std::string& levelName);
-    ~GameBScene() override;
 
-    void onEnter() override;
     void onEnterTransitionDidFinish() override;
-    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
-    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
-    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
-    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
 
     // HintHost
-    eng::Node* getHostLayer() override { return this; }
     eng::Vec2 getExampleInitPosition() override;
     eng::RefPtr<GameObject> getExample() override;
     eng::Vec2 getExampleTargetPosition() override;
-    eng::Vec2 getExampleTargetOffset() override { return eng::Vec2::ZERO; }
     bool canDemonstrate() override;
 
-    using BaseScene::handleInit;
-    virtual bool handleInit(const std::string& levelName);
+    bool handleInit(const std::string& levelName) override;
 
     // The drop rule: the part's box, grown by its tolerance, holds its target position.
     bool isRightDrop(const GameObject* part) const;
-    // The back button's action.
-    void backPressed();
 
     // What tests and the player read.
-    const std::string& getLevelName() const { return _levelName; }
-    bool isInputLocked() const { return _inputLocked; }
     bool isDragging() const { return _dragging; }
-    bool isCompleted() const { return _completed; }
-    eng::Sprite* getBackground() const { return _background; }
-    Conveyor* getConveyor() const { return _conveyor; }
     RobotArm* getArm() const { return _arm.get(); }
     GameObject* getCurrentPart() const { return _currentPart.get(); }
     ItemDef* getCurrentDef() const { return _currentDef.get(); }
@@ -70,16 +52,15 @@ public:
     const std::vector<eng::RefPtr<GameObject>>& getPlacedParts() const { return _placedParts; }
     GameObject* getFinalItem() const { return _finalItem.get(); }
     ArrowsNode* getArrows(int i) const { return _arrows[static_cast<size_t>(i)]; }
-    Hint* getHint() const { return _hint.get(); }
-    eng::Node* getBackButton() const { return _backButton; }
-    SantaNode* getSanta() const { return _santa; }
     int getPartIndex() const { return _partIndex; }
 
 private:
-    GameBScene() = default;
-    void addBackgrounds();
-    void addBackButton();
-    void setupHand();
+    friend class TaskScene;
+    GameBScene() : TaskScene(2) {}
+    void grabAt(const eng::Vec2& screenPoint) override;
+    GameObject* heldPart() const override { return _dragging ? _currentPart.get() : nullptr; }
+    void letGo() override;
+    eng::Node* panSpace() const override { return _background; }
     void addBuilderSanta();
     void addFirstItem();
     void removeBuilderSanta();
@@ -102,15 +83,9 @@ private:
     void addEmptyPresent();
     void loadNextTask();
     GameObject* currentExample();
-    AnalyticsParams params() const;
     float overhang() const;
 
-    std::string _levelName;
     eng::RefPtr<GameConfig> _config;
-    eng::Sprite* _background = nullptr;  // children: the screen graph owns them
-    Conveyor* _conveyor = nullptr;
-    SantaNode* _santa = nullptr;
-    eng::Node* _backButton = nullptr;
     std::vector<eng::RefPtr<ItemDef>> _pendingDefs;
     std::vector<eng::RefPtr<GameObject>> _placedParts;
     int _partIndex = 0;
@@ -119,9 +94,6 @@ private:
     eng::RefPtr<ItemDef> _currentDef;  // held until its arm has left
     eng::RefPtr<GameObject> _finalItem;
     std::array<ArrowsNode*, 2> _arrows{};
-    eng::RefPtr<Hint> _hint;
     eng::WeakPtr<GameObject> _hintExample;
     bool _dragging = false;
-    bool _inputLocked = true;
-    bool _completed = false;
 };

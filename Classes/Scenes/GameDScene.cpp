@@ -3,87 +3,35 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Nodes/SuccessParticles.h"
-#include "Scenes/Selector.h"
 #include "Utils/AudioEngine.h"
-#include "Utils/FlurryWrapper.h"
 #include "Utils/ScreenLayout.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
-#include "engine/Director.h"
 #include "engine/Log.h"
-#include "engine/MenuItem.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
 #include "engine/Value.h"
 
 using namespace eng;
 
-namespace {
-
-RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
-    return CallFunc::create(std::move(fn));
-}
-
-}  // namespace
-
 RefPtr<Scene> GameDScene::createScene(const std::string& levelName) {
-    RefPtr<Scene> scene = wrapInScene(create(levelName));
-    if (scene) {
-        scene->setName("GameDScene");
-    }
-    return scene;
+    return makeScene<GameDScene>(levelName, "GameDScene");
 }
 
 RefPtr<GameDScene> GameDScene::create(const std::string& levelName) {
-    RefPtr<GameDScene> screen(new GameDScene());
-    if (!screen->init()) {
-        return nullptr;
-    }
-    screen->handleInit(levelName);
-    return screen;
+    return make<GameDScene>(levelName);
 }
 
 GameDScene::~GameDScene() {
-    _hint = nullptr;  // its hand goes with it, while the screen still exists
-    _config = nullptr;
-    unloadResources();
-}
-
-void GameDScene::unloadResources() {
-    if (_unloaded || _levelName.empty()) {
-        return;
-    }
-    _unloaded = true;
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_levelName + "0.plist");
-    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_levelName + "1.plist");
-}
-
-AnalyticsParams GameDScene::params() const {
-    return Utils::logParamsWithLevelNumber(Utils::getLevelIndex(_levelName));
+    dropSheets();
 }
 
 bool GameDScene::handleInit(const std::string& levelName) {
-    _inputLocked = true;
-    _levelName = levelName;
-    _particleSize = 44.f;
     _config = GameConfig::createTask4Config(levelName);
     _itemType = kNone;
     _selectedItem = nullptr;
-    addBackgrounds();
-    addBackButton();
-    _hint = Hint::create(this, Hint::kHintModeDrag);
+    setUpTask(levelName, 2, false);
     addEmptyPresent();
     return true;
-}
-
-void GameDScene::addBackgrounds() {
-    _background = addWorkshop(&_conveyor);
-}
-
-void GameDScene::addBackButton() {
-    _backMenu = BaseScene::addBackButton([this] { backPressed(); }, 2);
 }
 
 void GameDScene::addEmptyPresent() {
@@ -111,16 +59,6 @@ void GameDScene::addEmptyPresent() {
         _background->addChild(cover, 10);
     }
     putFinalItem();
-}
-
-void GameDScene::onEnter() {
-    BaseScene::onEnter();
-    FlurryWrapper::logEventParamsTimed("GAME_TASK4_PLAYED", params());
-    TextureCache::getInstance()->removeUnusedTextures();
-}
-
-void GameDScene::onEnterTransitionDidFinish() {
-    BaseScene::onEnterTransitionDidFinish();
 }
 
 // ---------------------------------------------------------------------------------- box and lid
@@ -308,11 +246,11 @@ Rect GameDScene::hitBox(const GameObject* choice) {
     return Rect(x - 0.3f * w, y - 0.3f * h, 1.6f * w, 1.6f * h);
 }
 
-bool GameDScene::onTouchBegan(Touch* touch, Event*) {
+void GameDScene::grabAt(const Vec2& screenPoint) {
     if (_inputLocked || _itemType == kNone || _selectedItem) {
-        return true;
+        return;
     }
-    if (GameObject* choice = choiceAt(touch->getLocation())) {
+    if (GameObject* choice = choiceAt(screenPoint)) {
         _selectedItem = choice;
         playGrabSound();
         if (choice->getParent() == this) {
@@ -321,7 +259,6 @@ bool GameDScene::onTouchBegan(Touch* touch, Event*) {
             Utils::reparentKeepingPlace(choice, this, 3);
         }
     }
-    return true;
 }
 
 // Of the choices whose widened touch box holds the point, the one whose picture is nearest: where
@@ -353,14 +290,7 @@ GameObject* GameDScene::choiceAt(const Vec2& location) const {
     return best;
 }
 
-void GameDScene::onTouchMoved(Touch* touch, Event*) {
-    if (_selectedItem) {
-        _selectedItem->pan(convertToNodeSpace(touch->getLocation()) -
-                           convertToNodeSpace(touch->getPreviousLocation()));
-    }
-}
-
-void GameDScene::onTouchEnded(Touch*, Event*) {
+void GameDScene::letGo() {
     RefPtr<GameObject> choice = _selectedItem;
     _selectedItem = nullptr;
     if (!choice) {
@@ -372,10 +302,6 @@ void GameDScene::onTouchEnded(Touch*, Event*) {
     } else {
         missedDrop(choice.get());
     }
-}
-
-void GameDScene::onTouchCancelled(Touch* touch, Event* event) {
-    onTouchEnded(touch, event);
 }
 
 bool GameDScene::isOnBox(const GameObject* choice) const {
@@ -497,16 +423,6 @@ void GameDScene::shakePresent() {
                                           EaseElasticOut::create(RotateTo::create(0.7f, 0.f))));
 }
 
-void GameDScene::runSuccessParticles(GameObject* item) {
-    RefPtr<SuccessParticles> burst = SuccessParticles::createBurst(20, _particleSize, 100.f, 0.5f);
-    Node* parent = item->getParent();
-    if (!burst || !parent) {
-        return;
-    }
-    burst->setPosition(item->getPosition());
-    parent->addChild(burst, 20);
-}
-
 void GameDScene::next(ItemType type) {
     if (type == kWrappingPaper) {
         showItems(kRibbon);
@@ -515,17 +431,6 @@ void GameDScene::next(ItemType type) {
     } else {
         runAction(Sequence::create(DelayTime::create(0.5f), call([this] { endTask(); })));
     }
-}
-
-void GameDScene::backPressed() {
-    if (_completed) {
-        return;
-    }
-    _completed = true;
-    _hint->stop();
-    FlurryWrapper::endEventParams("GAME_TASK4_PLAYED", params());
-    FlurryWrapper::logEventParams("GAME_TASK4_BACK_PRESSED", params());
-    replaceScene(Selector::createScene(), false);
 }
 
 // ------------------------------------------------------------------------------------------- hint

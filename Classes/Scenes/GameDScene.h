@@ -10,14 +10,12 @@
 #include "Config/GameConfig.h"
 #include "Nodes/Conveyor.h"
 #include "Nodes/GameObject.h"
-#include "Nodes/Hint.h"
 #include "Nodes/RobotArm.h"
-#include "Nodes/SantaNode.h"
-#include "Scenes/BaseScene.h"
+#include "Scenes/TaskScene.h"
 #include "Utils/Utils.h"
 #include "engine/Menu.h"
 
-class GameDScene : public BaseScene, public HintHost {
+class GameDScene : public TaskScene {
 public:
     enum ItemType : int32_t { kNone = 0, kWrappingPaper = 1, kRibbon = 2, kOrnament = 3 };
     // The hint hand shows an idle child a drag of a hanging choice into the box.
@@ -28,54 +26,37 @@ public:
     static eng::RefPtr<eng::Scene> createScene(const std::string& levelName);
     // A new task-4 screen; empty when it cannot be made.
     static eng::RefPtr<GameDScene> create(const std::string& levelName);
-    // Drops the toy's sheets (unless the back button already did).
+    // Drops the toy's sheets (unless the back button or the celebration already did).
     ~GameDScene() override;
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
-    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
-    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
-    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
-
-    using BaseScene::handleInit;
-    virtual bool handleInit(const std::string& levelName);
+    bool handleInit(const std::string& levelName) override;
 
     // The area a touch may grab a choice by, in the choice's parent's space.
     static eng::Rect hitBox(const GameObject* choice);
     // Whether a choice dropped now lands on the box (both boxes compared in the background's space).
     bool isOnBox(const GameObject* choice) const;
-    // The back button's action.
-    void backPressed();
 
-    // HintHost: the screen itself; the choices shown in turn, each from where it hangs to the box.
-    eng::Node* getHostLayer() override { return this; }
+    // HintHost: the choices shown in turn, each from where it hangs to the box.
     eng::Vec2 getExampleInitPosition() override;
     eng::RefPtr<GameObject> getExample() override;
     eng::Vec2 getExampleTargetPosition() override;
-    eng::Vec2 getExampleTargetOffset() override { return eng::Vec2::ZERO; }
     bool canDemonstrate() override;
-    Hint* getHint() const { return _hint.get(); }
 
     // What tests and the player read.
-    const std::string& getLevelName() const { return _levelName; }
     ItemType getItemType() const { return _itemType; }
-    bool isInputLocked() const { return _inputLocked; }
-    bool isCompleted() const { return _completed; }
-    eng::Sprite* getBackground() const { return _background; }
     eng::Sprite* getBoxBack() const { return _boxBack; }
     eng::Sprite* getBoxFront() const { return _boxFront.get(); }
     eng::Sprite* getLid() const { return _lid; }
-    eng::Menu* getBackMenu() const { return _backMenu; }
     const std::vector<eng::RefPtr<GameObject>>& getItems() const { return _items; }
     const std::vector<eng::RefPtr<RobotArm>>& getItemArms() const { return _itemArms; }
     GameObject* getSelectedItem() const { return _selectedItem.get(); }
-    SantaNode* getSanta() const { return _santa; }
 
 private:
-    GameDScene() = default;
-    void addBackgrounds();
-    void addBackButton();
+    friend class TaskScene;
+    GameDScene() : TaskScene(4) {}
+    void grabAt(const eng::Vec2& screenPoint) override;
+    GameObject* heldPart() const override { return _selectedItem.get(); }
+    void letGo() override;
     void addEmptyPresent();
     void putFinalItem();
     void coverPresent();
@@ -100,7 +81,6 @@ private:
     void useRibbon(int n);
     void useOrnament(int n);
     void shakePresent();
-    void runSuccessParticles(GameObject* item);
     void next(ItemType type);
     void rightDrop(GameObject* choice);
     void missedDrop(GameObject* choice);
@@ -114,33 +94,21 @@ private:
     static constexpr float kSantaGone = 1.f;
     // The night sky draws above everything of the task, Santa with the present (4) included.
     static constexpr int kNightZOrder = 5;
-    void unloadResources();
-    AnalyticsParams params() const;
     // The choice the hint shows next: each hanging one in turn, never the one in the finger.
     GameObject* hintChoice();
 
-    std::string _levelName;
     eng::RefPtr<GameConfig> _config;
-    eng::Sprite* _background = nullptr;  // children: the screen graph owns them
-    Conveyor* _conveyor = nullptr;
-    Conveyor* _coverConveyor = nullptr;
+    Conveyor* _coverConveyor = nullptr;  // children: the screen graph owns them
     eng::Sprite* _boxBack = nullptr;
     eng::RefPtr<eng::Sprite> _boxFront;  // held too: it changes parent on its way to Santa
     eng::Sprite* _lid = nullptr;
     eng::Sprite* _smallToy = nullptr;
-    SantaNode* _santa = nullptr;
-    eng::Menu* _backMenu = nullptr;
     eng::Node* _night = nullptr;  // the celebration laid over the task
     ItemType _itemType = kNone;
     std::vector<eng::RefPtr<GameObject>> _items;
     std::vector<eng::RefPtr<RobotArm>> _itemArms;
     eng::RefPtr<GameObject> _selectedItem;
-    eng::RefPtr<Hint> _hint;
     eng::WeakPtr<GameObject> _hintChoice;
     int _hintTurn = 0;
-    bool _inputLocked = true;
-    bool _completed = false;
-    bool _unloaded = false;
     bool _celebrating = false;
-    float _particleSize = 44.f;
 };

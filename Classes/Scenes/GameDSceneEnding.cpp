@@ -7,21 +7,12 @@
 #include "Nodes/SantaNode.h"
 #include "Scenes/Selector.h"
 #include "Scenes/TransitionLayer.h"
-#include "Utils/FlurryWrapper.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Log.h"
 
 using namespace eng;
-
-namespace {
-
-RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
-    return CallFunc::create(std::move(fn));
-}
-
-}  // namespace
 
 void GameDScene::endTask() {
     // Back pressed in this very frame has left the toy already: it is not also done.
@@ -58,8 +49,7 @@ void GameDScene::endTask() {
         showSantaWithGift();
     }
     Selector::levelDone(Utils::getLevelIndex(_levelName));
-    FlurryWrapper::endEventParams("GAME_TASK4_PLAYED", params());
-    FlurryWrapper::logEventParams("GAME_TASK4_COMPLETED", params());
+    endPlay("COMPLETED");
 }
 
 void GameDScene::showSantaWithGift() {
@@ -147,5 +137,5 @@ void GameDScene::releaseTaskContent(bool aboveTheSky) {
     }
     _boxFront = nullptr;
     _santa = nullptr;
-    unloadResources();
+    dropSheets();
 }
