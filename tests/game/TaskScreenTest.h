@@ -1,11 +1,13 @@
-// Shared fixture of the robot-arm and wrapping screens' tests: the toy's sheets loaded as task 1
-// leaves them, touches through the input queue, and waiting on the screen's state frame by frame.
+// Shared fixture of the task screens' tests: a task of a toy opened as the game reaches it,
+// touches through the input queue, and waiting on the screen's state frame by frame.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "GameTest.h"
+#include "Scenes/GameAScene.h"
 #include "Scenes/Selector.h"
 #include "engine/InputQueue.h"
 
@@ -15,6 +17,26 @@ protected:
     static void loadToy(const std::string& level) {
         eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(level + "0.plist");
         eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(level + "1.plist");
+    }
+    // Opens task T (GameAScene, GameBScene, GameDScene) of the toy, replacing whatever runs, and
+    // keeps the screen. What runs makes way first, so that an earlier screen drops its sheets before
+    // the next ones load; the later tasks find the sheets task 1 leaves loaded. The caller lets go of
+    // an earlier screen it holds before calling. Null when the screen cannot be made.
+    template <typename T>
+    static eng::RefPtr<T> openTask(const std::string& level) {
+        if (eng::Director::getInstance()->getRunningScene()) {
+            eng::Director::getInstance()->replaceScene(eng::Scene::create());
+            ticks(1);
+        }
+        if constexpr (!std::is_same_v<T, GameAScene>) {
+            loadToy(level);
+        }
+        eng::RefPtr<eng::Scene> scene = T::createScene(level);
+        if (!scene) {
+            return nullptr;
+        }
+        present(scene);
+        return eng::RefPtr<T>(screen<T>());
     }
     // Whether the level selector is the running screen.
     static bool selectorRunning() {

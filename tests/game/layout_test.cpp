@@ -96,9 +96,7 @@ protected:
 // place in front of the background and inside the finished toy; then the vertical arm's hook on the
 // toy's grab point.
 TEST_P(LayoutTest, TheArmsBringEveryPartInSightAndItLandsOnTheToy) {
-    loadToy(level());
-    present(GameBScene::createScene(level()));
-    RefPtr<GameBScene> b(screen<GameBScene>());
+    const RefPtr<GameBScene> b = openTask<GameBScene>(level());
     ASSERT_TRUE(b);
     Sprite* background = b->getBackground();
     std::vector<std::pair<std::string, Rect>> placed;
@@ -154,9 +152,7 @@ TEST_P(LayoutTest, TheArmsBringEveryPartInSightAndItLandsOnTheToy) {
 // The small toy into the box, the lid onto it, each turn's choices on screen, each wrapping meeting
 // the lid, the present along the belt and into Santa's arms.
 TEST_P(LayoutTest, ThePresentIsClosedWrappedCarriedOffAndHeld) {
-    loadToy(level());
-    present(GameDScene::createScene(level()));
-    RefPtr<GameDScene> d(screen<GameDScene>());
+    const RefPtr<GameDScene> d = openTask<GameDScene>(level());
     ASSERT_TRUE(d);
     Sprite* background = d->getBackground();
     Sprite* front = d->getBoxFront();

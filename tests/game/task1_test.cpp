@@ -5,10 +5,8 @@
 #include <cmath>
 
 #include "Config/DropRule.h"
-#include "GameTest.h"
 #include "Scenes/GameAScene.h"
-#include "Scenes/Selector.h"
-#include "engine/InputQueue.h"
+#include "TaskScreenTest.h"
 
 using namespace eng;
 
@@ -17,14 +15,11 @@ namespace {
 const char* const kWrong = "sounds/wrong.ogg";
 const char* const kVeryWrong = "sounds/very_wrong.ogg";
 
-class Task1Test : public GameTest {
+class Task1Test : public TaskScreenTest {
 protected:
-    // Runs task 1 of `level` as the first scene.
+    // Runs task 1 of `level`.
     void start(const std::string& level) {
-        RefPtr<Scene> scene = GameAScene::createScene(level);
-        ASSERT_TRUE(scene);
-        Director::getInstance()->runWithScene(scene);
-        screen = dynamic_cast<GameAScene*>(scene->getChildren()[0].get());
+        screen = openTask<GameAScene>(level).get();
         ASSERT_NE(screen, nullptr);
     }
     // A clean director and fresh records, then task 1 of `level` (the next case of a table).
@@ -43,17 +38,6 @@ protected:
         }
         ASSERT_GT(landings(), before);
     }
-    // The task-1 screen now running, or nullptr.
-    static GameAScene* running() {
-        Scene* s = Director::getInstance()->getRunningScene();
-        return s && s->getChildrenCount() > 0 ? dynamic_cast<GameAScene*>(s->getChildren()[0].get())
-                                              : nullptr;
-    }
-    // The selector now running, or nullptr.
-    static Selector* selector() {
-        Scene* s = Director::getInstance()->getRunningScene();
-        return s ? dynamic_cast<Selector*>(s->getChildByTag(Selector::kLayerTag)) : nullptr;
-    }
     // Steps until the parts can be taken (the base has ridden in and the parts have faded in).
     void waitForInput() {
         for (int i = 0; i < 60 * 20 && screen->isInputLocked(); ++i) {
@@ -64,7 +48,6 @@ protected:
     Vec2 toScreen(const Vec2& inBackground) const {
         return screen->getBackground()->convertToWorldSpace(inBackground);
     }
-    static InputQueue* input() { return Director::getInstance()->getInputQueue(); }
     void down(const Vec2& p) {
         input()->pushDown(toScreen(p));
         ticks(1);
@@ -143,12 +126,8 @@ protected:
         }
     }
     void pressBack() {
-        Node* button = screen->getBackButton();
-        ASSERT_NE(button, nullptr);
-        const Vec2 p = button->getParent()->convertToWorldSpace(button->getPosition());
-        input()->pushDown(p);
-        input()->pushUp(p);
-        ticks(1);
+        ASSERT_NE(screen->getBackButton(), nullptr);
+        tap(screen->getBackButton());
     }
     static AnalyticsParams level(int index) { return Utils::logParamsWithLevelNumber(index); }
 
@@ -627,20 +606,22 @@ TEST_F(Task1Test, BackWhileTheHandShowsLeavesNothingRunning) {
         pressBack();
         ticks(1);
         screen = nullptr;
-        EXPECT_EQ(running(), nullptr);
-        EXPECT_NE(selector(), nullptr);
+        EXPECT_EQ(TaskScreenTest::screen<GameAScene>(), nullptr);
+        EXPECT_TRUE(selectorRunning());
         EXPECT_TRUE(logged("hint dealloc"));
         tickSeconds(15.f);
-        EXPECT_NE(selector(), nullptr);
+        EXPECT_TRUE(selectorRunning());
     }
 }
 
-// The whole toy: every part right, Santa rises, task 2 follows; analytics time the task once.
+// The whole toy: every part right, Santa rises, task 2 follows; analytics time the task once, and
+// back is refused after the hand-over.
 TEST_F(Task1Test, CompletingTheToyReportsOnceAndHandsOverToTask2) {
     // The play is timed from entering the stage, not from making the screen.
     EXPECT_TRUE(GameAScene::createScene("robot"));
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_PLAYED"), 0);
     start("robot");
+    const RefPtr<GameAScene> handedOver(screen);  // read past the hand-over
     ASSERT_EQ(analytics->count("event", "GAME_TASK1_PLAYED"), 1);
     EXPECT_TRUE(analytics->calls.back().timed);
     EXPECT_EQ(analytics->calls.back().params, level(5));
@@ -667,6 +648,12 @@ TEST_F(Task1Test, CompletingTheToyReportsOnceAndHandsOverToTask2) {
     }
     EXPECT_EQ(Director::getInstance()->getRunningScene()->getName(), "GameBScene");
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_BACK_PRESSED"), 0);
+    // Back on the screen that has handed over is refused: task 2 goes on with the toy's sheets.
+    handedOver->backPressed();
+    ticks(2);
+    EXPECT_EQ(analytics->count("event", "GAME_TASK1_BACK_PRESSED"), 0);
+    EXPECT_EQ(Director::getInstance()->getRunningScene()->getName(), "GameBScene");
+    EXPECT_TRUE(frameLoaded("robot_1_1.png"));
 }
 
 // Back during Santa's rise leaves for the selector; the old screen's sequence never completes and
@@ -682,14 +669,14 @@ TEST_F(Task1Test, BackDuringSantaLeavesForTheSelectorWithoutCompletion) {
     pressBack();
     ticks(1);
     screen = nullptr;
-    EXPECT_EQ(running(), nullptr);
-    ASSERT_NE(selector(), nullptr);
+    EXPECT_EQ(TaskScreenTest::screen<GameAScene>(), nullptr);
+    ASSERT_TRUE(selectorRunning());
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_BACK_PRESSED"), 1);
     EXPECT_EQ(analytics->count("endTimed", "GAME_TASK1_PLAYED"), 1);
     EXPECT_FALSE(SpriteFrameCache::getInstance()->findSpriteFrame("robot_1_1.png"));
     tickSeconds(5.f);
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_COMPLETED"), 0);
-    EXPECT_NE(selector(), nullptr);
+    EXPECT_TRUE(selectorRunning());
     EXPECT_EQ(analytics->count("event", "GAME_TASK1_PLAYED"), 1);
 }
 

@@ -21,11 +21,8 @@ class Task2Test : public TaskScreenTest {
 protected:
     // Opens task 2 of the toy, replacing whatever runs.
     void open(const std::string& level) {
-        loadToy(level);
-        RefPtr<Scene> scene = GameBScene::createScene(level);
-        ASSERT_TRUE(scene);
-        present(scene);
-        b = screen<GameBScene>();
+        b = nullptr;
+        b = openTask<GameBScene>(level);
         ASSERT_TRUE(b);
     }
     // Waits until an arm has brought a part and the child may take it.

@@ -39,16 +39,8 @@ class Task4Test : public TaskScreenTest {
 protected:
     // Opens task 4 of the toy, replacing whatever runs.
     void open(const std::string& level) {
-        if (Director::getInstance()->getRunningScene()) {
-            Director::getInstance()->replaceScene(Scene::create());
-            ticks(1);
-        }
         d = nullptr;  // an earlier screen drops the toy's sheets as it goes, so it goes first
-        loadToy(level);
-        RefPtr<Scene> scene = GameDScene::createScene(level);
-        ASSERT_TRUE(scene);
-        present(scene);
-        d = screen<GameDScene>();
+        d = openTask<GameDScene>(level);
         ASSERT_TRUE(d);
     }
     // Waits until the three choices of turn `type` hang ready to be taken.
