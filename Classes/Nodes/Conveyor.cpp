@@ -7,8 +7,6 @@
 
 using namespace eng;
 
-float Conveyor::conveyorAbsoluteVerticalOffset = 0.f;
-
 RefPtr<Conveyor> Conveyor::create(ConveyorType type) {
     RefPtr<SpriteFrame> frame = SpriteFrameCache::getInstance()->getSpriteFrameByName("conveyor_belt.png");
     RefPtr<Conveyor> c(new Conveyor());
@@ -16,7 +14,6 @@ RefPtr<Conveyor> Conveyor::create(ConveyorType type) {
         return nullptr;
     }
     c->setSpriteFrame(frame);
-    conveyorAbsoluteVerticalOffset = c->getContentSize().height * kConveyorVerticalOffset;
     c->handleInit(type);
     return c;
 }

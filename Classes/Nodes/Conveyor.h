@@ -21,8 +21,11 @@ public:
     using Callback = std::function<void(eng::Node*)>;
     static constexpr float kLapDuration = 3.f;
 
-    // The height of the newest conveyor times kConveyorVerticalOffset; every configured y adds it.
-    static float conveyorAbsoluteVerticalOffset;
+    // The belt offset of a screen's toy positions: its conveyor's height times kConveyorVerticalOffset
+    // (0 without a conveyor). Every configured y on that screen adds it.
+    static float verticalOffsetOf(const Conveyor* conveyor) {
+        return conveyor ? conveyor->getContentSize().height * kConveyorVerticalOffset : 0.f;
+    }
 
     // A conveyor of `type` (1 everywhere); empty when its frame is missing.
     static eng::RefPtr<Conveyor> create(ConveyorType type);

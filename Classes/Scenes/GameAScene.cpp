@@ -56,9 +56,9 @@ void GameAScene::addNextStep() {
     _stepChangesTarget = _config->shouldChangeTargetForStep(_currentStep);
     _stepChangesItems = _config->shouldChangeItemsForStep(_currentStep);
     clearStep();
-    _successAreas = _config->successAreasForStep(_currentStep, _background);
+    _successAreas = _config->successAreasForStep(_currentStep, _background, beltOffset());
 
-    const std::vector<Vec2> bases = _config->basePositionsForStep(_currentStep, _background);
+    const std::vector<Vec2> bases = _config->basePositionsForStep(_currentStep, _background, beltOffset());
     RefPtr<Sprite> first;
     for (size_t i = 0; i < bases.size(); ++i) {
         RefPtr<Sprite> picture =
@@ -101,8 +101,9 @@ void GameAScene::clearStep() {
 
 void GameAScene::addItems() {
     playEffect("sounds/windc_1.ogg");
-    std::vector<Vec2> spots = _config->positionsForStep(_currentStep, _background);
-    const std::vector<SuccessArea> areas = _config->successAreasForStep(_currentStep, _background);
+    std::vector<Vec2> spots = _config->positionsForStep(_currentStep, _background, beltOffset());
+    const std::vector<SuccessArea> areas =
+        _config->successAreasForStep(_currentStep, _background, beltOffset());
     const bool random = _config->shouldRandomInitPositionsForStep(_currentStep);
     int k = 1;
     for (const SuccessArea& area : areas) {

@@ -29,7 +29,7 @@ bool GameBScene::handleInit(const std::string& levelName) {
     _partIndex = 0;
     _config = GameConfig::createTask2Config(levelName);
     setUpTask(levelName, 10, false);
-    _pendingDefs = _config->itemDefs(_background);
+    _pendingDefs = _config->itemDefs(_background, beltOffset());
     for (ArrowsNode*& slot : _arrows) {
         RefPtr<ArrowsNode> arrows = ArrowsNode::create();
         slot = arrows.get();
@@ -393,9 +393,10 @@ void GameBScene::showFinalItem() {
     if (!_finalItem) {
         return;
     }
-    _finalItem->setPosition(_config->finalItemDef(_background)->position);
+    _finalItem->setPosition(_config->finalItemDef(_background, beltOffset())->position);
     _background->addChild(_finalItem);
-    const std::vector<RefPtr<ItemDef>> characters = _config->characterDefs(_finalItem.get());
+    const float lift = beltOffset();
+    const std::vector<RefPtr<ItemDef>> characters = _config->characterDefs(_finalItem.get(), lift);
     int i = 1;
     for (const RefPtr<ItemDef>& def : characters) {
         RefPtr<Sprite> character =
@@ -403,7 +404,7 @@ void GameBScene::showFinalItem() {
         if (!character) {
             continue;
         }
-        character->setPosition(def->position.x, def->position.y - Conveyor::conveyorAbsoluteVerticalOffset);
+        character->setPosition(def->position.x, def->position.y - lift);
         character->setOpacity(0);
         _finalItem->addChild(character, def->z);
         character->runAction(FadeTo::create(0.25f, 255));
@@ -436,8 +437,7 @@ void GameBScene::addEmptyPresent() {
         return;
     }
     const Size b = _background->getContentSize();
-    back->setPosition(b.width * 0.5015625f,
-                      b.height * 0.310546875f + Conveyor::conveyorAbsoluteVerticalOffset);
+    back->setPosition(b.width * 0.5015625f, b.height * 0.310546875f + beltOffset());
     if (RefPtr<Sprite> front = Sprite::createWithSpriteFrameName("plain_box_front.png")) {
         // Centred on the back (by the back's size): the back's lower part is empty, and the front
         // stands on the belt and meets the lid.

@@ -40,8 +40,7 @@ void GameDScene::addEmptyPresent() {
     if (!back) {
         back = Sprite::create();
     }
-    back->setPosition(b.width * 0.5015625f,
-                      b.height * 0.310546875f + Conveyor::conveyorAbsoluteVerticalOffset);
+    back->setPosition(b.width * 0.5015625f, b.height * 0.310546875f + beltOffset());
     _boxBack = back.get();
     _background->addChild(back);
     _boxFront = Sprite::createWithSpriteFrameName("plain_box_front.png");
@@ -110,8 +109,7 @@ void GameDScene::coverPresent() {
     arm->addItem(lid, Vec2(0.925f, 0.5f));
     _background->addChild(arm, 11);
     const Vec2 p = _background->convertToNodeSpace(arm->getItemOffset());
-    const Vec2 t(b.width * 0.5020833333333333f,
-                 b.height * 0.445703125f + Conveyor::conveyorAbsoluteVerticalOffset);
+    const Vec2 t(b.width * 0.5020833333333333f, b.height * 0.445703125f + beltOffset());
     RobotArm* closing = arm.get();
     arm->runAction(Sequence::create(call([] {
                                         playEffect("sounds/task_4_cover.ogg");

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Nodes/Conveyor.h"
 #include "Nodes/GameObject.h"
 #include "Nodes/Hint.h"
 #include "Nodes/SantaNode.h"
@@ -104,6 +105,8 @@ protected:
     static eng::RefPtr<eng::FiniteTimeAction> call(std::function<void()> fn);
     // Calls `fn` on this screen after `seconds`.
     void after(float seconds, std::function<void()> fn);
+    // The belt offset of this screen's toy positions: its own conveyor's.
+    float beltOffset() const { return Conveyor::verticalOffsetOf(_conveyor); }
 
     std::string _levelName;
     eng::Sprite* _background = nullptr;  // children: the screen graph owns them

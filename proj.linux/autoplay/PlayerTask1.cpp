@@ -57,7 +57,7 @@ int Player::countLandingPoints(GameAScene* screen) const {
     RefPtr<GameConfig> config = GameConfig::createTask1Config(_level);
     int points = 0;
     for (int step = 0; step < config->getNumberOfSteps(); ++step) {
-        for (const SuccessArea& area : config->successAreasForStep(step, screen->getBackground())) {
+        for (const SuccessArea& area : config->successAreasForStep(step, screen->getBackground(), 0.f)) {
             points += static_cast<int>(area.targetPositions.size());
         }
     }

@@ -14,7 +14,7 @@ using namespace eng;
 void Player::playTask2(GameBScene* b) {
     // Every part but the first, which stands on the table from the start.
     const int deliveries =
-        static_cast<int>(GameConfig::createTask2Config(_level)->itemDefs(b->getBackground()).size()) - 1;
+        static_cast<int>(GameConfig::createTask2Config(_level)->itemDefs(b->getBackground(), 0.f).size()) - 1;
     const bool fresh = !_disturbed && b->getPlacedParts().size() <= 1 && !b->getFinalItem();
     int wrong = 0;
     int made = 0;

@@ -62,21 +62,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return n;
     }();
 
+    GameConfig::forgetLoaded();  // every input is a new file under the same name
     eng::RefPtr<GameConfig> task1 = GameConfig::createTask1Config("fuzz");
     const int steps = task1->getNumberOfSteps();
     fuzzCheck(steps >= 0);
     for (int s = -1; s <= steps; ++s) {
-        for (const auto& area : task1->successAreasForStep(s, reference.get())) {
+        for (const auto& area : task1->successAreasForStep(s, reference.get(), 0.f)) {
             checkPoint(area.rect.origin);
             fuzzCheck(std::isfinite(area.rect.size.width) && std::isfinite(area.rect.size.height));
             for (const eng::Vec2& p : area.targetPositions) {
                 checkPoint(p);
             }
         }
-        for (const eng::Vec2& p : task1->basePositionsForStep(s, reference.get())) {
+        for (const eng::Vec2& p : task1->basePositionsForStep(s, reference.get(), 0.f)) {
             checkPoint(p);
         }
-        for (const eng::Vec2& p : task1->positionsForStep(s, reference.get())) {
+        for (const eng::Vec2& p : task1->positionsForStep(s, reference.get(), 0.f)) {
             checkPoint(p);
         }
         (void)task1->shouldRandomInitPositionsForStep(s);
@@ -85,15 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     eng::RefPtr<GameConfig> task2 = GameConfig::createTask2Config("fuzz");
-    for (const auto& def : task2->itemDefs(reference.get())) {
+    for (const auto& def : task2->itemDefs(reference.get(), 0.f)) {
         checkDef(*def);
     }
-    checkDef(*task2->finalItemDef(reference.get()));
-    for (const auto& def : task2->characterDefs(reference.get())) {
+    checkDef(*task2->finalItemDef(reference.get(), 0.f));
+    for (const auto& def : task2->characterDefs(reference.get(), 0.f)) {
         checkDef(*def);
     }
     // Without a reference node the fractions stay fractions.
-    for (const auto& def : task2->itemDefs(nullptr)) {
+    for (const auto& def : task2->itemDefs(nullptr, 0.f)) {
         checkDef(*def);
     }
     checkPoint(task2->task2GrabAnchor());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "Config/GameConfig.h"
 #include "Nodes/Conveyor.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/FlurryWrapper.h"
@@ -75,6 +76,7 @@ protected:
         FlurryWrapper::setClient(nullptr);
         eng::SoundPlayer::getInstance()->reset();
         eng::unseedRandom();
+        GameConfig::forgetLoaded();  // a test may have written its own toy files
     }
     // Width of the frame in pixels (and points): 960 is a 3:4 tablet; a subclass may pick 720.
     virtual float frameWidth() const { return 960.f; }

@@ -3,6 +3,7 @@
 // test of a success area, and the eight built toys read as the task screens read them.
 #include "GameTest.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -105,13 +106,10 @@ class ConfigTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        savedOffset = Conveyor::conveyorAbsoluteVerticalOffset;
-        Conveyor::conveyorAbsoluteVerticalOffset = 0.f;
         reference = Node::create();
         reference->setContentSize(Size(960, 1280));
     }
     void TearDown() override {
-        Conveyor::conveyorAbsoluteVerticalOffset = savedOffset;
         FileUtils::getInstance()->setResourceRoot(GAME_RESOURCES_DIR);
         if (!folder.empty()) {
             fs::remove_all(folder);
@@ -135,7 +133,7 @@ protected:
     }
 
     fs::path folder;
-    float savedOffset = 0.f;
+    float lift = 0.f;  // the belt offset the queries are given
     RefPtr<Node> reference;
 };
 
@@ -172,30 +170,30 @@ TEST_F(ConfigTest, StepFlagsDefaultToOffAndAnyNonZeroIntegerIsOn) {
     EXPECT_TRUE(config->shouldChangeTargetForStep(2));
     EXPECT_TRUE(config->shouldChangeItemsForStep(2));
     // A step without areas or spots gives empty lists, not a crash.
-    EXPECT_TRUE(config->successAreasForStep(1, reference.get()).empty());
-    EXPECT_TRUE(config->positionsForStep(1, reference.get()).empty());
-    EXPECT_TRUE(config->basePositionsForStep(1, reference.get()).empty());
+    EXPECT_TRUE(config->successAreasForStep(1, reference.get(), lift).empty());
+    EXPECT_TRUE(config->positionsForStep(1, reference.get(), lift).empty());
+    EXPECT_TRUE(config->basePositionsForStep(1, reference.get(), lift).empty());
     EXPECT_TRUE(logLines.empty()) << logLines.front();
 }
 
 TEST_F(ConfigTest, PositionsAreFractionsOfTheReferenceLiftedByTheConveyor) {
     writeToy("areas", kAreasToy);
-    Conveyor::conveyorAbsoluteVerticalOffset = -30.f;
+    lift = -30.f;
     RefPtr<GameConfig> config = GameConfig::createTask1Config("areas");
     ASSERT_EQ(config->getNumberOfSteps(), 1);
 
-    const std::vector<Vec2> base = config->basePositionsForStep(0, reference.get());
+    const std::vector<Vec2> base = config->basePositionsForStep(0, reference.get(), lift);
     ASSERT_EQ(base.size(), 2u);
     expectPoint(base[0], 480, 290, "{0.5, 0.25}");
     expectPoint(base[1], 240, 1250, "numbers written as text");
 
-    const std::vector<Vec2> spots = config->positionsForStep(0, reference.get());
+    const std::vector<Vec2> spots = config->positionsForStep(0, reference.get(), lift);
     ASSERT_EQ(spots.size(), 3u);
     expectPoint(spots[0], 0, -30, "spot 0");
     expectPoint(spots[1], 960, 1250, "spot 1");
     expectPoint(spots[2], 96, 1122, "spot 2");
 
-    const auto areas = config->successAreasForStep(0, reference.get());
+    const auto areas = config->successAreasForStep(0, reference.get(), lift);
     ASSERT_EQ(areas.size(), 2u);
     // The rectangle's corner moves with the conveyor; its size does not.
     expectPoint(areas[0].rect.origin, 240, 610, "rect origin");
@@ -208,13 +206,13 @@ TEST_F(ConfigTest, PositionsAreFractionsOfTheReferenceLiftedByTheConveyor) {
     // Another reference size scales everything with it.
     RefPtr<Node> small = Node::create();
     small->setContentSize(Size(100, 200));
-    expectPoint(config->basePositionsForStep(0, small.get())[0], 50, 20, "small reference");
+    expectPoint(config->basePositionsForStep(0, small.get(), lift)[0], 50, 20, "small reference");
 }
 
 TEST_F(ConfigTest, AreasReadTheirFlagsListsAndZ) {
     writeToy("areas", kAreasToy);
     RefPtr<GameConfig> config = GameConfig::createTask1Config("areas");
-    const auto areas = config->successAreasForStep(0, reference.get());
+    const auto areas = config->successAreasForStep(0, reference.get(), lift);
     ASSERT_EQ(areas.size(), 2u);
     EXPECT_TRUE(areas[0].ordered);
     EXPECT_EQ(areas[0].z, 4);
@@ -229,10 +227,10 @@ TEST_F(ConfigTest, AreasReadTheirFlagsListsAndZ) {
 TEST_F(ConfigTest, EachQueryOfAStepBuildsIndependentAreas) {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("balloon0.plist");
     writeToy("areas", kAreasToy);
-    Conveyor::conveyorAbsoluteVerticalOffset = -30.f;
+    lift = -30.f;
     RefPtr<GameConfig> config = GameConfig::createTask1Config("areas");
-    auto first = config->successAreasForStep(0, reference.get());
-    const auto second = config->successAreasForStep(0, reference.get());
+    auto first = config->successAreasForStep(0, reference.get(), lift);
+    const auto second = config->successAreasForStep(0, reference.get(), lift);
     ASSERT_EQ(first.size(), 2u);
     ASSERT_EQ(second.size(), 2u);
     EXPECT_NE(&first[0], &second[0]);
@@ -247,16 +245,16 @@ TEST_F(ConfigTest, EachQueryOfAStepBuildsIndependentAreas) {
 
     EXPECT_EQ(second[0].acceptedItems, (std::vector<int32_t>{3, 5}));
     EXPECT_EQ(second[0].targetPositions.size(), 2u);
-    const auto third = config->successAreasForStep(0, reference.get());
+    const auto third = config->successAreasForStep(0, reference.get(), lift);
     EXPECT_EQ(third[0].acceptedItems, (std::vector<int32_t>{3, 5}));
     EXPECT_EQ(third[0].targetPositions.size(), 2u);
 }
 
 TEST_F(ConfigTest, ItemsTakeTheirDefaultsAndTheArrowPairRule) {
     writeToy("parts", kTask2Toy);
-    Conveyor::conveyorAbsoluteVerticalOffset = -30.f;
+    lift = -30.f;
     RefPtr<GameConfig> config = GameConfig::createTask2Config("parts");
-    const auto items = config->itemDefs(reference.get());
+    const auto items = config->itemDefs(reference.get(), lift);
     ASSERT_EQ(items.size(), 3u);
 
     // Only the required keys: every optional value at its default.
@@ -283,20 +281,20 @@ TEST_F(ConfigTest, ItemsTakeTheirDefaultsAndTheArrowPairRule) {
     EXPECT_EQ(items[2]->arrowTarget, Vec2::ZERO) << "arrow_target_y without arrow_target_x";
 
     // Each query builds fresh records.
-    EXPECT_NE(config->itemDefs(reference.get())[0].get(), items[0].get());
+    EXPECT_NE(config->itemDefs(reference.get(), lift)[0].get(), items[0].get());
 }
 
 TEST_F(ConfigTest, FinishedToyCharactersAndGripPoints) {
     writeToy("parts", kTask2Toy);
-    Conveyor::conveyorAbsoluteVerticalOffset = -30.f;
+    lift = -30.f;
     RefPtr<GameConfig> task2 = GameConfig::createTask2Config("parts");
-    RefPtr<ItemDef> final = task2->finalItemDef(reference.get());
+    RefPtr<ItemDef> final = task2->finalItemDef(reference.get(), lift);
     expectPoint(final->position, 480, 610, "final");
     EXPECT_EQ(final->z, 2);
 
     RefPtr<Node> toy = Node::create();
     toy->setContentSize(Size(200, 100));
-    const auto characters = task2->characterDefs(toy.get());
+    const auto characters = task2->characterDefs(toy.get(), lift);
     ASSERT_EQ(characters.size(), 2u);
     expectPoint(characters[0]->position, 100, 70, "character 0");
     EXPECT_EQ(characters[0]->z, 0);
@@ -321,14 +319,14 @@ TEST_F(ConfigTest, AMissingOrBrokenFileIsLoggedAndGivesAnEmptyConfiguration) {
         ASSERT_TRUE(config) << name;
         EXPECT_TRUE(logged("game_config/game_" + name + ".plist")) << name;
         EXPECT_EQ(config->getNumberOfSteps(), 0) << name;
-        EXPECT_TRUE(config->successAreasForStep(0, reference.get()).empty()) << name;
-        EXPECT_TRUE(config->basePositionsForStep(0, reference.get()).empty()) << name;
-        EXPECT_TRUE(config->positionsForStep(0, reference.get()).empty()) << name;
+        EXPECT_TRUE(config->successAreasForStep(0, reference.get(), lift).empty()) << name;
+        EXPECT_TRUE(config->basePositionsForStep(0, reference.get(), lift).empty()) << name;
+        EXPECT_TRUE(config->positionsForStep(0, reference.get(), lift).empty()) << name;
         EXPECT_FALSE(config->shouldChangeTargetForStep(0)) << name;
 
         RefPtr<GameConfig> task2 = GameConfig::createTask2Config(name);
-        EXPECT_TRUE(task2->itemDefs(reference.get()).empty()) << name;
-        EXPECT_TRUE(task2->characterDefs(reference.get()).empty()) << name;
+        EXPECT_TRUE(task2->itemDefs(reference.get(), lift).empty()) << name;
+        EXPECT_TRUE(task2->characterDefs(reference.get(), lift).empty()) << name;
         EXPECT_EQ(task2->task2GrabAnchor(), Vec2::ZERO) << name;
         EXPECT_EQ(GameConfig::createTask4Config(name)->task4GrabAnchor(), Vec2::ZERO) << name;
     }
@@ -343,8 +341,8 @@ TEST_F(ConfigTest, AMissingSectionOrStepIsLoggedWithTheFile) {
     writeToy("areas", kAreasToy);
     config = GameConfig::createTask1Config("areas");
     logLines.clear();
-    EXPECT_TRUE(config->successAreasForStep(1, reference.get()).empty());
-    EXPECT_TRUE(config->positionsForStep(-1, reference.get()).empty());
+    EXPECT_TRUE(config->successAreasForStep(1, reference.get(), lift).empty());
+    EXPECT_TRUE(config->positionsForStep(-1, reference.get(), lift).empty());
     EXPECT_TRUE(logged("game_config/game_areas.plist")) << "no step 1";
 }
 
@@ -360,15 +358,15 @@ TEST_F(ConfigTest, NumbersOutOfRangeAreLoggedAndReadAsZero) {
     <key>scale_rect</key><real>1000000</real></dict>
 </array></dict>)");
     RefPtr<GameConfig> task1 = GameConfig::createTask1Config("huge");
-    expectPoint(task1->basePositionsForStep(0, reference.get()).at(0), 0, 0, "base");
-    const auto areas = task1->successAreasForStep(0, reference.get());
+    expectPoint(task1->basePositionsForStep(0, reference.get(), lift).at(0), 0, 0, "base");
+    const auto areas = task1->successAreasForStep(0, reference.get(), lift);
     ASSERT_EQ(areas.size(), 1u);
     expectPoint(areas[0].rect.origin, 480, 0, "area origin");
     EXPECT_EQ(areas[0].rect.size, Size(0, 320));
     EXPECT_TRUE(logged("game_config/game_huge.plist: \"task1[0].base_position[0].x\" holds 1e300"));
     EXPECT_TRUE(logged("game_config/game_huge.plist: \"task1[0].success_areas[0].rect.width\" holds nan"));
 
-    const auto items = GameConfig::createTask2Config("huge")->itemDefs(reference.get());
+    const auto items = GameConfig::createTask2Config("huge")->itemDefs(reference.get(), lift);
     ASSERT_EQ(items.size(), 1u);
     expectPoint(items[0]->armPosition, 0, 0.5f, "arm");
     EXPECT_FLOAT_EQ(items[0]->scaleRect, 1e6f) << "a million is still a number";
@@ -388,13 +386,54 @@ TEST_F(ConfigTest, EntriesOfTheWrongKindReadAsEmpty) {
 </array>)");
     RefPtr<GameConfig> config = GameConfig::createTask1Config("odd");
     ASSERT_EQ(config->getNumberOfSteps(), 2);
-    EXPECT_TRUE(config->basePositionsForStep(0, reference.get()).empty());
-    EXPECT_TRUE(config->positionsForStep(0, reference.get()).empty());
-    const auto areas = config->successAreasForStep(0, reference.get());
+    EXPECT_TRUE(config->basePositionsForStep(0, reference.get(), lift).empty());
+    EXPECT_TRUE(config->positionsForStep(0, reference.get(), lift).empty());
+    const auto areas = config->successAreasForStep(0, reference.get(), lift);
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_TRUE(areas[0].acceptedItems.empty());
     EXPECT_EQ(areas[0].rect.size, Size(0, 0));
-    EXPECT_TRUE(config->successAreasForStep(1, reference.get()).empty());
+    EXPECT_TRUE(config->successAreasForStep(1, reference.get(), lift).empty());
+    // Each is told once, at the reading, with the file and the key.
+    for (const char* line : {"game_odd.plist: \"task1[0].base_position\" is not a list",
+                             "game_odd.plist: \"task1[0].positions\" is not a list",
+                             "game_odd.plist: \"task1[0].success_areas[0].rect\" is not a dictionary",
+                             "game_odd.plist: \"task1[0].success_areas[0].accepted_items\" is not a list",
+                             "game_odd.plist: \"task1[1]\" is not a dictionary"}) {
+        EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                                [line](const std::string& l) { return l.find(line) != std::string::npos; }),
+                  1)
+            << line;
+    }
+}
+
+TEST_F(ConfigTest, NumbersThatAreNoNumbersAreLoggedAndReadAsZero) {
+    writeToy("words", R"(
+<key>task1</key><array><dict>
+  <key>base_position</key><array><dict><key>x</key><string>left</string><key>y</key><real>0.5</real></dict></array>
+  <key>success_areas</key><array><dict>
+    <key>accepted_items</key><array><string>two</string><integer>3</integer></array>
+  </dict></array>
+</dict></array>)");
+    RefPtr<GameConfig> config = GameConfig::createTask1Config("words");
+    expectPoint(config->basePositionsForStep(0, reference.get(), lift).at(0), 0, 640, "base");
+    EXPECT_EQ(config->successAreasForStep(0, reference.get(), lift).at(0).acceptedItems,
+              (std::vector<int32_t>{0, 3}));
+    EXPECT_TRUE(logged("game_words.plist: \"task1[0].base_position[0].x\" is not a number"));
+    EXPECT_TRUE(logged("game_words.plist: \"task1[0].success_areas[0].accepted_items[0]\" is not a number"));
+}
+
+// The three tasks of a toy read its file once: a file changed on disk after the first task-1 screen
+// is not seen by the next screens, until the kept files are dropped.
+TEST_F(ConfigTest, AToysFileIsReadOnceForAllItsTasks) {
+    writeToy("once", kAreasToy);
+    RefPtr<GameConfig> first = GameConfig::createTask1Config("once");
+    ASSERT_EQ(first->getNumberOfSteps(), 1);
+    writeToy("once", kFlagsToy);
+    EXPECT_EQ(GameConfig::createTask1Config("once")->getNumberOfSteps(), 1);
+    EXPECT_EQ(GameConfig::records("once"), GameConfig::records("once"));
+    GameConfig::forgetLoaded();
+    EXPECT_EQ(GameConfig::createTask1Config("once")->getNumberOfSteps(), 3);
+    EXPECT_EQ(first->getNumberOfSteps(), 1) << "a config already handed out keeps its records";
 }
 
 // ---------------------------------------------------------------------------------- the drop test
@@ -544,8 +583,8 @@ TEST_F(ConfigTest, EveryBuiltToyHasPlayableStepsWithPartsInItsSheets) {
         ASSERT_GT(config->getNumberOfSteps(), 0);
         for (int step = 0; step < config->getNumberOfSteps(); ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
-            EXPECT_GE(config->basePositionsForStep(step, background.get()).size(), 1u);
-            const auto areas = config->successAreasForStep(step, background.get());
+            EXPECT_GE(config->basePositionsForStep(step, background.get(), lift).size(), 1u);
+            const auto areas = config->successAreasForStep(step, background.get(), lift);
             EXPECT_GE(areas.size(), 1u);
             size_t landings = 0;
             for (const auto& area : areas) {
@@ -557,7 +596,7 @@ TEST_F(ConfigTest, EveryBuiltToyHasPlayableStepsWithPartsInItsSheets) {
                     EXPECT_TRUE(cache->getSpriteFrameByName(frame)) << frame;
                 }
             }
-            EXPECT_GE(config->positionsForStep(step, background.get()).size(), landings);
+            EXPECT_GE(config->positionsForStep(step, background.get(), lift).size(), landings);
         }
         EXPECT_FALSE(logged("GameConfig")) << logLines.front();
         cache->removeSpriteFramesFromFile(toy + "0.plist");

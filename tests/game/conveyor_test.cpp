@@ -324,11 +324,11 @@ protected:
     RefPtr<SpriteFrame> original;
 };
 
-TEST_F(ConveyorOffsetTest, OffsetHoldsTheLaterConveyorsHeight) {
+TEST_F(ConveyorOffsetTest, EachConveyorHoldsTheOffsetOfItsOwnHeight) {
     RefPtr<Conveyor> first = Conveyor::create(1);
     ASSERT_TRUE(first);
     const float tall = first->getContentSize().height;
-    EXPECT_FLOAT_EQ(Conveyor::conveyorAbsoluteVerticalOffset, tall * -0.315f);
+    EXPECT_FLOAT_EQ(Conveyor::verticalOffsetOf(first.get()), tall * -0.315f);
 
     // A lower frame under the same name makes the second conveyor differ from the first.
     RefPtr<SpriteFrame> low = SpriteFrame::create(RefPtr<Texture2D>(original->getTexture()),
@@ -338,11 +338,12 @@ TEST_F(ConveyorOffsetTest, OffsetHoldsTheLaterConveyorsHeight) {
     RefPtr<Conveyor> second = Conveyor::create(1);
     ASSERT_TRUE(second);
     EXPECT_FLOAT_EQ(second->getContentSize().height, 200.f);
-    EXPECT_FLOAT_EQ(Conveyor::conveyorAbsoluteVerticalOffset, 200.f * -0.315f);
+    EXPECT_FLOAT_EQ(Conveyor::verticalOffsetOf(second.get()), 200.f * -0.315f);
+    EXPECT_FLOAT_EQ(Conveyor::verticalOffsetOf(first.get()), tall * -0.315f) << "a later conveyor moved it";
 
     SpriteFrameCache::getInstance()->removeSpriteFrameByName("conveyor_belt.png");
     EXPECT_FALSE(Conveyor::create(1));
-    EXPECT_FLOAT_EQ(Conveyor::conveyorAbsoluteVerticalOffset, 200.f * -0.315f);
+    EXPECT_FLOAT_EQ(Conveyor::verticalOffsetOf(nullptr), 0.f);
 }
 
 }  // namespace

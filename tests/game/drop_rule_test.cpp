@@ -67,6 +67,7 @@ protected:
             fs::create_directories(folder / "game_config");
             FileUtils::getInstance()->setResourceRoot(folder.string());
         }
+        GameConfig::forgetLoaded();
         std::ofstream out(folder / "game_config" / "game_drops.plist");
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>task1</key>"
                "<array><dict><key>success_areas</key>";
@@ -106,7 +107,8 @@ TEST_F(DropTableTest, TheScreenAndTheAutoplayJudgeEveryCaseAsTheTableSays) {
             ASSERT_TRUE(part);
             part->setNumber(entry(d, "part").asInt());
             part->setScale(0.001f);
-            const Vec2 at = GameConfig::position(d.asValueMap(), screen->getBackground());
+            const Vec2 at = GameConfig::position(d.asValueMap(), screen->getBackground(),
+                                                 Conveyor::verticalOffsetOf(screen->getConveyor()));
             part->setPosition(at);
 
             const std::vector<SuccessArea> before = screen->getSuccessAreas();

@@ -158,7 +158,8 @@ TEST_F(Task1Test, PartsAreNumberedFromTheAreas) {
         waitForInput();
         EXPECT_EQ(numbers(), c.numbers);
         RefPtr<GameConfig> config = GameConfig::createTask1Config(c.level);
-        std::vector<Vec2> spots = config->positionsForStep(c.step, screen->getBackground());
+        std::vector<Vec2> spots = config->positionsForStep(c.step, screen->getBackground(),
+                                                           Conveyor::verticalOffsetOf(screen->getConveyor()));
         std::vector<Vec2> placed;
         for (size_t i = 0; i < screen->getLooseParts().size(); ++i) {
             GameObject* p = part(i);
@@ -181,8 +182,8 @@ TEST_F(Task1Test, PartsAreNumberedFromTheAreas) {
 // No part can be taken while the base rides in, nor while the parts fade in (their first 0.3 s).
 TEST_F(Task1Test, PartsAreLockedWhileTheBaseRidesInAndWhileTheyFadeIn) {
     start("balloon");
-    const Vec2 firstSpot =
-        GameConfig::createTask1Config("balloon")->positionsForStep(0, screen->getBackground())[0];
+    const Vec2 firstSpot = GameConfig::createTask1Config("balloon")->positionsForStep(
+        0, screen->getBackground(), Conveyor::verticalOffsetOf(screen->getConveyor()))[0];
     tickSeconds(1.f);
     EXPECT_TRUE(screen->isInputLocked());
     down(firstSpot);

@@ -319,11 +319,15 @@ TEST_F(Task2Test, TheFinishedToyShowsItsCharactersWithASparkleEach) {
         GameObject* toy = b->getFinalItem();
         EXPECT_EQ(toy->getParent(), b->getBackground());
         EXPECT_EQ(toy->getPosition(),
-                  GameConfig::createTask2Config(level)->finalItemDef(b->getBackground())->position);
+                  GameConfig::createTask2Config(level)
+                      ->finalItemDef(b->getBackground(), Conveyor::verticalOffsetOf(b->getConveyor()))
+                      ->position);
         for (const RefPtr<GameObject>& part : b->getPlacedParts()) {
             EXPECT_EQ(part->getOpacity(), 0);
         }
-        const std::vector<RefPtr<ItemDef>> defs = GameConfig::createTask2Config(level)->characterDefs(toy);
+        const float lift = Conveyor::verticalOffsetOf(b->getConveyor());
+        const std::vector<RefPtr<ItemDef>> defs =
+            GameConfig::createTask2Config(level)->characterDefs(toy, lift);
         EXPECT_EQ(defs.empty(), std::string(level) == "robot");
         std::vector<Sprite*> characters;
         for (size_t i = 0; i < defs.size(); ++i) {
@@ -336,7 +340,7 @@ TEST_F(Task2Test, TheFinishedToyShowsItsCharactersWithASparkleEach) {
                 }
             }
             ASSERT_NE(found, nullptr) << frame;
-            const Vec2 at = defs[i]->position - Vec2(0, Conveyor::conveyorAbsoluteVerticalOffset);
+            const Vec2 at = defs[i]->position - Vec2(0, lift);
             EXPECT_NEAR(found->getPosition().distance(at), 0.f, 0.01f) << frame;
             EXPECT_EQ(found->getLocalZOrder(), defs[i]->z) << frame;
             EXPECT_EQ(found->getOpacity(), 0) << frame;
@@ -438,7 +442,7 @@ TEST_P(Task2WidthTest, TheEmptyBoxRidesInAndTheWrappingTaskTakesOver) {
 
     const Size bs = b->getBackground()->getContentSize();
     const Vec2 place = b->getBackground()->convertToWorldSpace(
-        Vec2(bs.width * 0.5015625f, bs.height * 0.310546875f + Conveyor::conveyorAbsoluteVerticalOffset));
+        Vec2(bs.width * 0.5015625f, bs.height * 0.310546875f + Conveyor::verticalOffsetOf(b->getConveyor())));
     Vec2 last = world(box.get());
     int arrived = -1;
     frames = 0;
