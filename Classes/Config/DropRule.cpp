@@ -49,3 +49,15 @@ Vec2 applyDrop(std::vector<SuccessArea>& areas, const Drop& drop) {
     }
     return landing;
 }
+
+bool deliveryLands(const Rect& r, const Vec2& target, float backgroundWidth, float scaleRect) {
+    const float f = r.size.width < backgroundWidth * 0.15f ? 0.95f : 0.5f;
+    const float k = f * scaleRect;
+    const Rect tolerance(r.origin.x - r.size.width * k / 2, r.origin.y - r.size.height * k / 2,
+                         r.size.width + r.size.width * k, r.size.height + r.size.height * k);
+    return tolerance.containsPoint(target);
+}
+
+bool choiceOnBox(const Rect& present, const Rect& choice) {
+    return present.intersectsRect(choice);
+}

@@ -1,5 +1,6 @@
-// What letting go of a part over task 1's drop areas does. Judging changes nothing, so the screen,
-// the autoplay, the hint and the tests all ask the same rule; only the screen applies an answer.
+// What letting go of a part does: on task 1's drop areas, on task 2's place, on task 4's box. Judging
+// changes nothing, so the screens, the autoplay, the hint and the tests all ask the same rule; only the
+// screen applies an answer.
 #pragma once
 
 #include <cstddef>
@@ -35,3 +36,12 @@ std::optional<Drop> placeFor(const std::vector<SuccessArea>& areas, int32_t numb
 // Applies a right drop to the areas' play state: its landing point is taken and an ordered area moves
 // on to its next part. Returns the landing point.
 eng::Vec2 applyDrop(std::vector<SuccessArea>& areas, const Drop& drop);
+
+// Task 2: a part let go with its box at `box` lands on its place when `target` lies in the box grown
+// by k of its size on each axis: k is 0.95 for a part narrower than 15 % of the background (small
+// parts get more room), else 0.5, times the part's "scale_rect".
+bool deliveryLands(const eng::Rect& box, const eng::Vec2& target, float backgroundWidth, float scaleRect);
+
+// Task 4: a choice let go with its box at `choice` is taken when it meets the present's box (both in
+// one space).
+bool choiceOnBox(const eng::Rect& present, const eng::Rect& choice);

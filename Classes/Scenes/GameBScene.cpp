@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Config/DropRule.h"
 #include "Nodes/SantaNode.h"
 #include "Nodes/SuccessParticles.h"
 #include "Scenes/GameDScene.h"
@@ -263,12 +264,8 @@ void GameBScene::letGo() {
 }
 
 bool GameBScene::isRightDrop(const GameObject* part) const {
-    const Rect r = part->getBoundingBox();
-    const float f = r.size.width < _background->getContentSize().width * 0.15f ? 0.95f : 0.5f;
-    const float k = f * (_currentDef ? _currentDef->scaleRect : 1.f);
-    const Rect tolerance(r.origin.x - r.size.width * k / 2, r.origin.y - r.size.height * k / 2,
-                         r.size.width + r.size.width * k, r.size.height + r.size.height * k);
-    return tolerance.containsPoint(part->getTargetPosition());
+    return deliveryLands(part->getBoundingBox(), part->getTargetPosition(),
+                         _background->getContentSize().width, _currentDef ? _currentDef->scaleRect : 1.f);
 }
 
 void GameBScene::judgeDrop() {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Config/DropRule.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/ScreenLayout.h"
 #include "engine/ActionEase.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Log.h"
-#include "engine/Value.h"
 
 using namespace eng;
 
@@ -310,7 +310,7 @@ bool GameDScene::isOnBox(const GameObject* choice) const {
     // Both boxes in the background's space: the screen and the background differ by the overhang.
     const AffineTransform toBackground =
         parent->getNodeToWorldTransform().concat(_background->getWorldToNodeTransform());
-    return _boxBack->getBoundingBox().intersectsRect(toBackground.applyRect(choice->getBoundingBox()));
+    return choiceOnBox(_boxBack->getBoundingBox(), toBackground.applyRect(choice->getBoundingBox()));
 }
 
 void GameDScene::rightDrop(GameObject* choice) {

@@ -144,7 +144,7 @@ void Player::missedChoiceDrop(GameDScene* d, GameObject* choice, size_t slot, co
     const Rect mine = screenBox(choice);
     const auto at = pointAround(from, from - centreOf(box), 0.6f * largerSide(choice), [&](const Vec2& p) {
         const Rect moved(mine.origin + (p - from), mine.size);
-        return !moved.intersectsRect(box);
+        return !choiceOnBox(box, moved);
     });
     if (!at) {
         fail(what + ": no spot away from the box on screen");
