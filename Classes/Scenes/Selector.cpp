@@ -280,12 +280,17 @@ void Selector::onEnterTransitionDidFinish() {
 
 // ------------------------------------------------------------------------------------------ sign
 
-void Selector::preloadToy(int index) {
+void Selector::preloadToy(int index, bool chosen) {
     if (index == _preloadedLevel || index < 0 || index >= static_cast<int>(kLevelNames.size())) {
         return;
     }
+    // The row rests on toys already built all the time on its way elsewhere; such a toy is decoded
+    // when it is chosen again (the conveyor's run before the task gives the worker time enough).
+    if (!chosen && _doneLevels[static_cast<size_t>(index)]) {
+        return;
+    }
     _preloadedLevel = index;
-    _toyTextures.clear();  // the toy passed by is free to go
+    _toyTextures.clear();  // the cache keeps the toy passed by while there is room, for a later choice
     const std::string level = kLevelNames[static_cast<size_t>(index)];
     for (const char* part : {"0.plist", "1.plist"}) {
         // The selector may be gone, or on another toy, when the picture arrives.
@@ -346,7 +351,7 @@ void Selector::levelPressed(int index) {
     if (_busy) {
         return;
     }
-    preloadToy(index);
+    preloadToy(index, true);
     _levelMenu->setTouchEnabled(false);
     _backButton->setEnabled(false);
     playEffect("sounds/click.ogg");

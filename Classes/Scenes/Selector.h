@@ -113,8 +113,9 @@ private:
     void runSantaHandleAnimation();
     void removeContentAndLoadGame();
     void loadGame();
-    // Starts decoding the toy's two sheets off the main thread, so that choosing it finds them ready.
-    void preloadToy(int index);
+    // Starts decoding the toy's two sheets off the main thread, so that choosing it finds them ready;
+    // for a toy already done only once it is `chosen`.
+    void preloadToy(int index, bool chosen = false);
 
     // Children: the screen graph owns them.
     LevelButtonsMenu* _levelMenu = nullptr;

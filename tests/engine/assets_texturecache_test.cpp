@@ -362,3 +362,56 @@ TEST_F(TextureCacheTest, TheBudgetEvictsWhatOnlyFramesHoldCheapestAndOldestFirst
     EXPECT_EQ(f2->getTexture()->getPixels(), pngPx);
     EXPECT_GT(cache->getResidentBytes(), base + 3 * one);
 }
+
+// A picture decoded ahead of need stays through the screens' drops until it is first taken, so it is
+// decoded once; after that it goes like any other. Short of room, such pictures go after the ones
+// nothing holds and before a sheet's frames lose theirs, the one decoded longest ago first.
+TEST_F(TextureCacheTest, APictureDecodedAheadIsKeptUntilTakenAndGivenUpOnlyForRoom) {
+    struct BudgetGuard {
+        ~BudgetGuard() {
+            TextureCache::getInstance()->setResidentBudget(TextureCache::kDefaultResidentBudget);
+        }
+    } guard;
+    for (const char* name : {"ahead1.png", "ahead2.png", "framed.png", "loose.png"}) {
+        fixtures::writeFile(dir.path() / "sd" / name, Image::encodePNG(px.data(), 8, 4));
+    }
+    auto decodes = [&](const char* name) {
+        return cache->getDecodeCounts()[(dir.path() / "sd" / name).string()];
+    };
+    auto cached = [&](const char* name) { return cache->getTextureForKey(name) != nullptr; };
+    for (const char* name : {"ahead1.png", "ahead2.png"}) {
+        cache->addImageAsync(name, nullptr);
+        ASSERT_TRUE(tickUntil([&] { return cache->getPendingAsyncCount() == 0; }));
+    }
+    cache->removeUnusedTextures();
+    cache->removeTexturesIfUnusedNextFrame({WeakPtr<Texture2D>(cache->getTextureForKey("ahead1.png").get())});
+    Director::getInstance()->tick(1.f / 60);
+    EXPECT_TRUE(cached("ahead1.png"));
+    EXPECT_TRUE(cached("ahead2.png"));
+
+    // Taken once, it is an ordinary picture again.
+    EXPECT_TRUE(cache->addImage("ahead2.png"));
+    EXPECT_EQ(decodes("ahead2.png"), 1u);
+    cache->removeUnusedTextures();
+    EXPECT_FALSE(cached("ahead2.png"));
+
+    // Short of room: the loose picture goes first, then the one decoded ahead, and only then a
+    // sheet's frames lose their picture.
+    cache->addImageAsync("ahead2.png", nullptr);
+    ASSERT_TRUE(tickUntil([&] { return cache->getPendingAsyncCount() == 0; }));
+    RefPtr<SpriteFrame> frame = SpriteFrame::create(cache->addImage("framed.png"), Rect(0, 0, 8, 4));
+    cache->addImage("loose.png");
+    const size_t one = 8 * 4 * 4;
+    cache->setResidentBudget(cache->getResidentBytes());
+    cache->makeRoom(one);  // each call asks room for one picture more
+    EXPECT_FALSE(cached("loose.png"));
+    EXPECT_TRUE(cached("ahead1.png"));
+    cache->makeRoom(2 * one);
+    EXPECT_FALSE(cached("ahead1.png")) << "the older of the two decoded ahead";
+    EXPECT_TRUE(cached("ahead2.png"));
+    cache->makeRoom(3 * one);
+    EXPECT_FALSE(cached("ahead2.png"));
+    EXPECT_TRUE(frame->getTexture()->isResident());
+    cache->makeRoom(4 * one);
+    EXPECT_FALSE(frame->getTexture()->isResident());
+}

@@ -427,7 +427,7 @@ TEST_F(SelectorTest, ChoosingTheCentredToyStartsItsTask1After358Seconds) {
 }  // namespace
 
 // A toy the row rests on has its two sheets decoded on the worker, so that choosing it finds them in
-// the texture cache; a toy only passed by costs nothing.
+// the texture cache, later too; a toy only passed by costs nothing.
 TEST_F(SelectorTest, TheToyTheRowRestsOnHasItsSheetsDecodedAhead) {
     show();
     waitForSheets();
@@ -448,7 +448,17 @@ TEST_F(SelectorTest, TheToyTheRowRestsOnHasItsSheetsDecodedAhead) {
     TextureCache::getInstance()->removeUnusedTextures();  // as the next screen does
     EXPECT_EQ(cached("castle"), 0u);
     EXPECT_EQ(cached("airplane"), 2u);
-    EXPECT_EQ(cached("balloon"), 0u);  // let go once another toy was preloaded
+    EXPECT_EQ(cached("balloon"), 2u);  // kept while there is room: the child may come back to it
+
+    // A toy already built is decoded when it is chosen again, not at every rest on it.
+    Selector::_doneLevels[3] = true;
+    selector->didScrollToIndex(3, true);
+    tickSeconds(Selector::kPreloadAfterRest);
+    waitForSheets();
+    EXPECT_EQ(cached("space"), 0u);
+    selector->levelPressed(3);
+    waitForSheets();
+    EXPECT_EQ(cached("space"), 2u);
 }
 
 // A tap on the neighbour's sign: the board turns to the neighbour's name at once, flickering while

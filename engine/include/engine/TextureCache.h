@@ -33,11 +33,14 @@ public:
     RefPtr<Texture2D> addImage(Image&& image, const std::string& key);
     // Loads the file on the worker thread; on a later frame, on the main thread, calls `callback` with
     // the texture, only when it loaded (a failure is logged). An already cached texture also arrives
-    // on a later frame. Several requests for one file share one decode.
+    // on a later frame. Several requests for one file share one decode. A texture decoded so is kept
+    // (through removeUnusedTextures and the frame cache's drops) until addImage first takes it, so
+    // that a picture decoded ahead of need is not decoded again; only the budget lets it go first.
     void addImageAsync(const std::string& filename, std::function<void(Texture2D*)> callback);
     // The texture kept under a key (a file name as given or its full path), or empty.
     RefPtr<Texture2D> getTextureForKey(const std::string& key) const;
-    // Drops every texture that nothing but the cache holds.
+    // Drops every texture that nothing but the cache holds, except those kept when unused and those
+    // decoded ahead and not yet taken.
     void removeUnusedTextures();
     // Drops each of these textures on the next frame if by then nothing but the cache holds it (the
     // frame cache hands over the textures of a frame list it removes, so that a sheet no screen uses
@@ -60,14 +63,14 @@ public:
     // Starts the high-water mark again from what is resident now.
     void resetPeakResidentBytes();
     // The most bytes of pixels resident at once that the cache keeps to (0: no limit): before a
-    // picture becomes resident, textures nothing but the cache holds are dropped and textures only
-    // sprite frames hold are evicted (PVRs before PNGs, then the biggest, then the least recently
-    // used) while it would go over. Textures in use are never touched, so the budget can be passed
-    // when all are in use.
+    // picture becomes resident, textures nothing but the cache holds are dropped (those decoded ahead
+    // and never taken last, the oldest first) and textures only sprite frames hold are evicted (PVRs
+    // before PNGs, then the biggest, then the least recently used) while it would go over. Textures
+    // in use are never touched, so the budget can be passed when all are in use.
     // The default holds what a game keeps at once without evicting a sheet it draws again: the shared
     // sheets (31 MiB), the selector's (32 MiB), the home screen's (19 MiB) while the selector is built
-    // behind it, a toy's (up to 10 MiB) and the next toy's, decoded ahead. A platform low on memory
-    // lowers it.
+    // behind it, a toy's (up to 10 MiB) and the toys decoded ahead in the rest. A platform low on
+    // memory lowers it.
     static constexpr size_t kDefaultResidentBudget = size_t(112) << 20;
     void setResidentBudget(size_t bytes) { _budget = bytes; }
     size_t getResidentBudget() const { return _budget; }

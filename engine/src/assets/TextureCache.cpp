@@ -49,6 +49,18 @@ struct TextureCache::Impl {
     std::map<std::string, RefPtr<Texture2D>> textures;  // by full path
     std::map<std::string, FileStamp> failed;            // pictures that did not load, by full path
     std::set<std::string> missing;                      // names not found, each logged once
+    // Decoded ahead of need and not taken since: kept through the screens' drops (a decode is the
+    // dearest thing a screen change does), given up only for room.
+    std::set<const Texture2D*> ahead;
+
+    void erase(std::map<std::string, RefPtr<Texture2D>>::iterator it) {
+        ahead.erase(it->second.get());
+        textures.erase(it);
+    }
+    // Whether the cache alone holds it and may drop it at a screen's clear-out.
+    bool droppable(const Texture2D* texture) const {
+        return texture->getReferenceCount() == 1 && !texture->isKeptWhenUnused() && ahead.count(texture) == 0;
+    }
 
     // Resolves a name; a name not found is logged the first time only (a sparkle asks at each start).
     std::string resolve(const std::string& filename) {
@@ -124,6 +136,7 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
     }
     auto it = _impl->textures.find(fullPath);
     if (it != _impl->textures.end()) {
+        _impl->ahead.erase(it->second.get());  // taken at last: from now on it goes like any other
         return it->second;
     }
     if (_impl->failedBefore(fullPath)) {
@@ -322,6 +335,7 @@ void TextureCache::Impl::deliver(const std::string& fullPath, std::shared_ptr<Im
             texture->setPath(fullPath);
             texture->setReloadable(true);
             textures[fullPath] = texture;
+            ahead.insert(texture.get());
         }
     }
     if (!texture) {
@@ -350,11 +364,24 @@ void TextureCache::makeRoom(size_t bytes) {
         return;
     }
     while (textureAccounting::residentBytes() + bytes > _budget) {
-        // Dropping what nothing holds costs nothing; then the pictures cheapest to decode again, the
-        // biggest first (fewer to bring back later), and of those the one unused longest.
+        // Dropping what nothing holds costs nothing, the biggest first (fewer to bring back later),
+        // and of those the one unused longest; then what was decoded ahead and never taken, the
+        // oldest first (the least likely to be wanted); then the pictures cheapest to decode again.
         auto best = _impl->textures.end();
-        auto rank = [](const Texture2D* t) {
-            return t->getReferenceCount() == 1 ? 0 : t->isCheapToReload() ? 1 : 2;
+        auto rank = [this](const Texture2D* t) {
+            if (t->getReferenceCount() == 1) {
+                return _impl->ahead.count(t) == 0 ? 0 : 1;
+            }
+            return t->isCheapToReload() ? 2 : 3;
+        };
+        auto goesFirst = [&rank](const Texture2D* t, const Texture2D* b) {
+            if (rank(t) != rank(b)) {
+                return rank(t) < rank(b);
+            }
+            if (rank(t) != 1 && t->getPixelBytes() != b->getPixelBytes()) {
+                return t->getPixelBytes() > b->getPixelBytes();
+            }
+            return t->getLastUse() < b->getLastUse();
         };
         for (auto it = _impl->textures.begin(); it != _impl->textures.end(); ++it) {
             const Texture2D* t = it->second.get();
@@ -364,11 +391,7 @@ void TextureCache::makeRoom(size_t bytes) {
             if (!dropped && !framesOnly) {
                 continue;
             }
-            const Texture2D* b = best == _impl->textures.end() ? nullptr : best->second.get();
-            if (!b || rank(t) < rank(b) ||
-                (rank(t) == rank(b) &&
-                 (t->getPixelBytes() > b->getPixelBytes() ||
-                  (t->getPixelBytes() == b->getPixelBytes() && t->getLastUse() < b->getLastUse())))) {
+            if (best == _impl->textures.end() || goesFirst(t, best->second.get())) {
                 best = it;
             }
         }
@@ -376,7 +399,7 @@ void TextureCache::makeRoom(size_t bytes) {
             return;  // everything resident is in use
         }
         if (best->second->getReferenceCount() == 1) {
-            _impl->textures.erase(best);
+            _impl->erase(best);
         } else {
             best->second->evict();
             ++_evictions;
@@ -386,11 +409,11 @@ void TextureCache::makeRoom(size_t bytes) {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = _impl->textures.begin(); it != _impl->textures.end();) {
-        if (it->second->getReferenceCount() == 1 && !it->second->isKeptWhenUnused()) {
-            it = _impl->textures.erase(it);
-        } else {
-            ++it;
+        auto next = std::next(it);
+        if (_impl->droppable(it->second.get())) {
+            _impl->erase(it);
         }
+        it = next;
     }
 }
 
@@ -402,9 +425,8 @@ void TextureCache::removeTexturesIfUnusedNextFrame(const std::vector<WeakPtr<Tex
         for (const WeakPtr<Texture2D>& weak : textures) {
             Texture2D* texture = weak.get();
             auto it = texture ? _impl->textures.find(texture->getPath()) : _impl->textures.end();
-            if (it != _impl->textures.end() && it->second.get() == texture &&
-                texture->getReferenceCount() == 1 && !texture->isKeptWhenUnused()) {
-                _impl->textures.erase(it);
+            if (it != _impl->textures.end() && it->second.get() == texture && _impl->droppable(texture)) {
+                _impl->erase(it);
             }
         }
     });
@@ -413,20 +435,25 @@ void TextureCache::removeTexturesIfUnusedNextFrame(const std::vector<WeakPtr<Tex
 void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = _impl->textures.begin(); it != _impl->textures.end(); ++it) {
         if (it->second.get() == texture) {
-            _impl->textures.erase(it);
+            _impl->erase(it);
             return;
         }
     }
 }
 
 void TextureCache::removeTextureForKey(const std::string& key) {
-    if (_impl->textures.erase(key) == 0) {
-        _impl->textures.erase(FileUtils::getInstance()->fullPathForFilename(key));
+    auto it = _impl->textures.find(key);
+    if (it == _impl->textures.end()) {
+        it = _impl->textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    }
+    if (it != _impl->textures.end()) {
+        _impl->erase(it);
     }
 }
 
 void TextureCache::removeAllTextures() {
     _impl->textures.clear();
+    _impl->ahead.clear();
     _impl->failed.clear();
     _impl->missing.clear();
 }
