@@ -3,16 +3,23 @@
 // draw traversal into a queue that copies the vertices as a renderer fills its buffer (no
 // rasterising). The target is 0.25 ms a frame. "busy" adds a child tapping Santa, the chimneys, the
 // cogs, the headline and an ornament in turn, twice a second, so bubbles and sparkles fly too.
-// Counters, per frame: quads, batches, heap allocations, live particles.
+// "rendered" and "busy_rendered" hand the frame to the SDL renderer instead, drawing into a 9 x 16
+// software target as the whole-game frame bench does: the renderer's submission counts, rasterising
+// hardly does. Counters, per frame: quads, batches (draw calls when rendered), heap allocations,
+// live particles.
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "AllocationCount.h"
 #include "AppDelegate.h"
 #include "CopyingQueue.h"
+#include "Renderer.h"
 #include "Scenes/Home.h"
 #include "Utils/AudioEngine.h"
 #include "Utils/Utils.h"
@@ -74,7 +81,7 @@ std::vector<Vec2> tapPoints(const Home* home) {
             centre(home->getOrnaments().front()->getChildren().front().get())};
 }
 
-void BM_HomeFrame(benchmark::State& state, bool busy) {
+void BM_HomeFrame(benchmark::State& state, bool busy, bool rendered) {
     setLogToStderr(false);
     Home* home = startHome();
     if (!home) {
@@ -85,6 +92,15 @@ void BM_HomeFrame(benchmark::State& state, bool busy) {
     InputQueue* input = Director::getInstance()->getInputQueue();
     bench::CopyingQueue queue;
     queue.vertices.reserve(64 * 1024);
+    SDL_Surface* surface =
+        rendered ? SDL_CreateRGBSurfaceWithFormat(0, 9, 16, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+    SDL_Renderer* sdl = surface ? Renderer::createForSurface(surface) : nullptr;
+    std::unique_ptr<Renderer> renderer = sdl ? std::make_unique<Renderer>(sdl) : nullptr;
+    if (rendered && !renderer) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    const FrameLayout layout = computeFrameLayout(9, 16);
     int64_t quads = 0, batches = 0, particles = 0, allocations = 0, frame = 0;
     for (auto _ : state) {
         if (busy && frame % 30 == 0) {
@@ -94,11 +110,18 @@ void BM_HomeFrame(benchmark::State& state, bool busy) {
         }
         const long before = bench::allocationCount();
         Director::getInstance()->tick(kStep);
-        queue.beginFrame();
-        Director::getInstance()->drawScene(queue);
+        if (renderer) {
+            renderer->beginFrame(layout);
+            Director::getInstance()->drawScene(*renderer);
+            renderer->endFrame();
+            batches += renderer->getDrawCallCount();
+        } else {
+            queue.beginFrame();
+            Director::getInstance()->drawScene(queue);
+            quads += queue.quads;
+            batches += queue.batches;
+        }
         allocations += bench::allocationCount() - before;
-        quads += queue.quads;
-        batches += queue.batches;
         ++frame;
         if (frame % 64 == 0) {
             state.PauseTiming();
@@ -114,11 +137,18 @@ void BM_HomeFrame(benchmark::State& state, bool busy) {
     state.counters["allocs/frame"] = avg(allocations);
     state.counters["particles"] = avg(particles);
     Director::getInstance()->reset();
+    renderer.reset();
+    if (sdl) {
+        SDL_DestroyRenderer(sdl);
+    }
+    SDL_FreeSurface(surface);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_HomeFrame, idle, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_HomeFrame, busy, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HomeFrame, idle, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HomeFrame, busy, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HomeFrame, rendered, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HomeFrame, busy_rendered, true, true)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

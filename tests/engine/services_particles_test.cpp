@@ -271,6 +271,67 @@ TEST_F(ParticlesTest, DrawsOneBatchWithSizeColourAndBlending) {
     EXPECT_EQ(v[3].v, 0.f);
 }
 
+// The world-space bounds of quad i of a batch.
+Rect quadBounds(const std::vector<Vertex>& v, int i) {
+    float x0 = v[static_cast<size_t>(i) * 4].x, x1 = x0, y0 = v[static_cast<size_t>(i) * 4].y, y1 = y0;
+    for (int k = 1; k < 4; ++k) {
+        const Vertex& c = v[static_cast<size_t>(i) * 4 + static_cast<size_t>(k)];
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TEST_F(ParticlesTest, LeavesOutOnlyTheQuadsWhollyOutsideWhatShows) {
+    struct AreaQueue : CaptureQueue {
+        Rect area;
+        Rect getVisibleArea() const override { return area; }
+    };
+    // Flakes spread well beyond a small window, turned (so their corners reach further than their
+    // size) and drawn through a sheared, scaled and moved node.
+    auto s = steady(400, 4000.f, 100.f);
+    s.posVar = Vec2(100.f, 100.f);
+    s.startSize = 8.f;
+    s.startSpin = 30.f;
+    s.endSpin = 30.f;
+    auto p = ParticleSystem::create(s);
+    run(*p, 0.2f);
+    ASSERT_EQ(p->getParticleCount(), 400);
+    const AffineTransform world{1.5f, 0.2f, -0.3f, 1.2f, 10.f, -5.f};
+
+    CaptureQueue all;
+    p->draw(all, world, 255, Color3B::WHITE);
+    ASSERT_EQ(all.calls.size(), 1u);
+    AreaQueue window;
+    window.area = Rect(-40.f, -30.f, 90.f, 70.f);
+    p->draw(window, world, 255, Color3B::WHITE);
+    ASSERT_EQ(window.calls.size(), 1u);
+
+    // The kept quads are, in order, exactly those that touch the window.
+    std::vector<Vertex> expected;
+    for (int i = 0; i < 400; ++i) {
+        if (quadBounds(all.calls[0].vertices, i).intersectsRect(window.area)) {
+            auto from = all.calls[0].vertices.begin() + i * 4;
+            expected.insert(expected.end(), from, from + 4);
+        }
+    }
+    const size_t kept = window.calls[0].vertices.size() / 4;
+    EXPECT_GT(kept, 20u);
+    EXPECT_LT(kept, 300u);
+    ASSERT_EQ(window.calls[0].vertices.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(window.calls[0].vertices[k].x, expected[k].x) << "vertex " << k;
+        EXPECT_EQ(window.calls[0].vertices[k].y, expected[k].y) << "vertex " << k;
+    }
+
+    AreaQueue away;
+    away.area = Rect(1000.f, 1000.f, 10.f, 10.f);
+    p->draw(away, world, 255, Color3B::WHITE);
+    EXPECT_TRUE(away.calls.empty()) << "nothing shows, nothing is submitted";
+}
+
 TEST_F(ParticlesTest, SeededRunsReplayExactly) {
     auto once = [] {
         seedRandom(99);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "RenderCanvas.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Random.h"
 
 namespace eng::test {
 namespace {
@@ -186,6 +188,61 @@ TEST(RenderRenderer, QuadsSharingTextureAndBlendGoOutInOneCall) {
     c.renderer->submitQuads(nullptr, BlendMode::Additive, many.data(), 1);
     c.end();
     EXPECT_EQ(c.renderer->getDrawCallCount(), 4);
+}
+
+TEST(RenderRenderer, FlakesLeftOutBeyondThePictureChangeNoPixel) {
+    struct AllQuads : RenderQueue {
+        std::vector<Vertex> vertices;
+        void submitQuads(const Texture2D* /*texture*/, BlendMode /*blend*/, const Vertex* v, int n) override {
+            vertices.insert(vertices.end(), v, v + n * 4);
+        }
+    };
+    // Bars left and right; flakes strewn over the picture, the bars and beyond the frame, so that
+    // many cross an edge of the picture.
+    RenderCanvas culled(400, 200);
+    RenderCanvas whole(400, 200);
+    ASSERT_GT(culled.layout.viewportX, 0);
+    seedRandom(7);
+    ParticleSystem::Settings s;
+    s.totalParticles = 600;
+    s.emissionRate = 60000.f;
+    s.life = 100.f;
+    s.startSize = 40.f;
+    s.sourcePosition = Vec2(480.f, 640.f);
+    s.posVar = Vec2(900.f, 800.f);
+    auto snow = ParticleSystem::create(s);
+    snow->update(0.01f);
+    ASSERT_EQ(snow->getParticleCount(), 600);
+    auto flake = solidTexture(4, 4, {250, 240, 200, 255});
+    snow->setTexture(flake);
+
+    culled.begin();
+    snow->draw(*culled.renderer, AffineTransform::IDENTITY, 200, Color3B::WHITE);
+    culled.end();
+    AllQuads all;
+    snow->draw(all, AffineTransform::IDENTITY, 200, Color3B::WHITE);
+    whole.begin();
+    whole.renderer->submitQuads(flake.get(), BlendMode::Normal, all.vertices.data(),
+                                static_cast<int>(all.vertices.size() / 4));
+    whole.end();
+
+    struct Counting : AllQuads {
+        Rect area;
+        Rect getVisibleArea() const override { return area; }
+    } shown;
+    shown.area = culled.renderer->getVisibleArea();
+    snow->draw(shown, AffineTransform::IDENTITY, 200, Color3B::WHITE);
+    EXPECT_LT(shown.vertices.size(), all.vertices.size() * 3 / 4) << "flakes beyond the picture go";
+    int lit = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const Rgba a = culled.pixel(x, y);
+            const Rgba b = whole.pixel(x, y);
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "pixel " << x << "," << y;
+            lit += a.r > 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 1000);
 }
 
 TEST(RenderRenderer, TexturesAndRenderersMayDieInEitherOrder) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/Types.h"
 
@@ -44,6 +45,12 @@ public:
     static Vertex mapVertex(const Vertex& local, const AffineTransform& world, Color4B color) {
         Vec2 w = world.apply(Vec2(local.x, local.y));
         return {w.x, w.y, color.r, color.g, color.b, color.a, local.u, local.v};
+    }
+    // The part of the world, in points, that can show in this frame. A quad wholly outside it draws
+    // nothing, so a node with many quads may leave those out. The default is the whole plane.
+    virtual Rect getVisibleArea() const {
+        constexpr float kFar = std::numeric_limits<float>::max() / 4;
+        return {-kFar, -kFar, 2 * kFar, 2 * kFar};
     }
     // Starts a group drawn offscreen and composited as one picture (a cross-fade's scene).
     virtual void beginLayer() {}

@@ -41,6 +41,7 @@ public:
     // Maps the corners straight into the run being built.
     void submitQuad(const Texture2D* texture, BlendMode blend, const Vertex* local,
                     const AffineTransform& world, Color4B color) override;
+    Rect getVisibleArea() const override { return visibleArea(_layout); }
     void beginLayer() override;
     void endLayer(uint8_t opacity) override;
 

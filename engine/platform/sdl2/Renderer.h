@@ -40,6 +40,7 @@ public:
                      int quadCount) override;
     void submitQuad(const Texture2D* texture, BlendMode blend, const Vertex* local,
                     const AffineTransform& world, Color4B color) override;
+    Rect getVisibleArea() const override { return visibleArea(_layout); }
     void beginLayer() override;
     void endLayer(uint8_t opacity) override;
 

@@ -343,10 +343,14 @@ void ParticleSystem::draw(RenderQueue& queue, const AffineTransform& world, uint
     }
     _vertices.resize(static_cast<size_t>(_count) * 4);
     Vertex* out = _vertices.data();
+    int drawn = 0;
     const bool freeMode = _s.positionType == PositionType::Free;
     const auto cr = static_cast<float>(color.r), cg = static_cast<float>(color.g),
                cb = static_cast<float>(color.b);
     const auto ca = static_cast<float>(opacity);
+    // Snow goes on falling long after it has left the screen: such flakes are not handed on.
+    const Rect area = queue.getVisibleArea();
+    const float minX = area.getMinX(), maxX = area.getMaxX(), minY = area.getMinY(), maxY = area.getMaxY();
     for (int i = 0; i < _count; ++i) {
         Vec2 centre = freeMode ? Vec2(_ox[i], _oy[i]) + world.applyVector(Vec2(_x[i], _y[i]))
                                : world.apply(Vec2(_x[i], _y[i]));
@@ -361,8 +365,15 @@ void ParticleSystem::draw(RenderQueue& queue, const AffineTransform& world, uint
         }
         ex = world.applyVector(ex);
         ey = world.applyVector(ey);
+        const float reachX = std::fabs(ex.x) + std::fabs(ey.x);
+        const float reachY = std::fabs(ex.y) + std::fabs(ey.y);
+        if (centre.x + reachX < minX || centre.x - reachX > maxX || centre.y + reachY < minY ||
+            centre.y - reachY > maxY) {
+            continue;
+        }
         uint8_t r = toByte(_r[i], cr), g = toByte(_g[i], cg), b = toByte(_b[i], cb), a = toByte(_a[i], ca);
-        Vertex* q = out + i * 4;
+        Vertex* q = out + drawn * 4;
+        ++drawn;
         const Vec2 corners[4] = {centre - ex - ey, centre + ex - ey, centre - ex + ey, centre + ex + ey};
         const float us[4] = {0.f, 1.f, 0.f, 1.f};
         const float vs[4] = {1.f, 1.f, 0.f, 0.f};
@@ -377,7 +388,9 @@ void ParticleSystem::draw(RenderQueue& queue, const AffineTransform& world, uint
             q[c].v = vs[c];
         }
     }
-    queue.submitQuads(_texture.get(), _s.blend, out, _count);
+    if (drawn > 0) {
+        queue.submitQuads(_texture.get(), _s.blend, out, drawn);
+    }
 }
 
 }  // namespace eng

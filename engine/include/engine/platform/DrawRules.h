@@ -30,6 +30,14 @@ inline PixelMapping pixelMapping(const FrameLayout& layout) {
     return {layout.scale, static_cast<float>(layout.viewportX), static_cast<float>(layout.frameHeight)};
 }
 
+// The world points that land in the picture, with a pixel to spare all round so that no rounding
+// of a rasteriser can make a quad left out touch the picture.
+inline Rect visibleArea(const FrameLayout& layout) {
+    const float pixel = 1.f / layout.scale;
+    return {-pixel, -pixel, static_cast<float>(layout.viewportWidth) / layout.scale + 2 * pixel,
+            static_cast<float>(layout.frameHeight) / layout.scale + 2 * pixel};
+}
+
 // A tint channel weighted by its alpha, rounded: what a premultiplied texture is multiplied by.
 constexpr uint8_t premultiplyChannel(uint8_t c, uint8_t a) {
     return static_cast<uint8_t>((c * a + 127) / 255);
