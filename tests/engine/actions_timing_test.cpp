@@ -3,7 +3,9 @@
 
 #include "StageTest.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ActionEase.h"
@@ -39,6 +41,37 @@ protected:
 
     RefPtr<Node> node;
     int frame = 0;  // frames ticked so far
+};
+
+using ProgressLog = std::vector<std::pair<int, float>>;
+
+// Records every progress value it is given, with its id.
+class Probe : public ActionInterval {
+public:
+    static RefPtr<Probe> create(float duration, ProgressLog* log, int id) {
+        RefPtr<Probe> p(new Probe());
+        p->initWithDuration(duration);
+        p->_log = log;
+        p->_id = id;
+        return p;
+    }
+    RefPtr<Action> clone() const override { return create(_duration, _log, _id); }
+    RefPtr<Action> reverse() const override { return clone(); }
+    void update(float t) override { _log->push_back({_id, t}); }
+
+private:
+    ProgressLog* _log = nullptr;
+    int _id = 0;
+};
+
+// A sequence of a derived class: a repeat cannot take its short cut and steps it in full.
+class FullSequence : public Sequence {
+public:
+    static RefPtr<FullSequence> create(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
+        RefPtr<FullSequence> s(new FullSequence());
+        s->initWithActions(actions);
+        return s;
+    }
 };
 
 }  // namespace
@@ -154,6 +187,50 @@ TEST_F(ActionTiming, RepeatForeverKeepsItsPhase) {
     EXPECT_EQ(calls, 4);
     ticks(10, 0.1f);
     EXPECT_EQ(calls, 8);
+}
+
+TEST_F(ActionTiming, RepeatedSequenceStepsAlikeOnTheShortCutAndInFull) {
+    struct Case {
+        const char* name;
+        std::vector<float> dts;
+    };
+    std::vector<float> uneven;
+    for (int i = 0; i < 6; ++i) {
+        uneven.insert(uneven.end(), {0.013f, 0.05f, 0.2f, 0.f, 0.031f, 0.29f, 0.001f, 0.7f, 0.017f});
+    }
+    const Case kCases[] = {
+        {"60 fps", std::vector<float>(150, 1.f / 60)},
+        {"uneven", uneven},
+        {"a round and more a step", std::vector<float>(6, 1.37f)},
+    };
+    for (const auto& c : kCases) {
+        SetUp();
+        auto full = Node::create();
+        scene->addChild(full);
+        ProgressLog shortLog, fullLog;
+        auto parts = [](ProgressLog& log) {
+            return std::vector<RefPtr<FiniteTimeAction>>{
+                Probe::create(0.3f, &log, 1),
+                MoveBy::create(0.25f, Vec2(10.f, 3.f)),
+                CallFunc::create([&log] {
+                    log.push_back({2, 1.f});
+                }),
+                Probe::create(0.f, &log, 3),
+                Spawn::create(Probe::create(0.15f, &log, 4), MoveBy::create(0.1f, Vec2(0.f, 7.f))),
+                DelayTime::create(0.1f),
+                Probe::create(0.2f, &log, 5),
+            };
+        };
+        node->runAction(RepeatForever::create(Sequence::create(parts(shortLog))));
+        full->runAction(RepeatForever::create(FullSequence::create(parts(fullLog))));
+        for (float dt : c.dts) {
+            tick(dt);
+            ASSERT_EQ(node->getPosition(), full->getPosition()) << c.name << " frame " << frame;
+        }
+        EXPECT_EQ(shortLog, fullLog) << c.name;
+        const auto rounds = std::count(shortLog.begin(), shortLog.end(), std::pair<int, float>(2, 1.f));
+        EXPECT_GE(rounds, 2) << c.name;
+    }
 }
 
 TEST_F(ActionTiming, ActionStartedDuringAFrameCountsFromTheNextStep) {

@@ -279,6 +279,8 @@ protected:
     FiniteTimeAction* _currentAction = nullptr;
     double _currentStart = 0.0;
     double _currentEnd = 0.0;
+
+    friend class RepeatForever;
 };
 
 class Spawn : public ActionInterval {
@@ -335,14 +337,26 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     // Never done (stop it, or remove its node).
-    bool isDone() const override { return false; }
+    bool isDone() const final { return false; }
     void step(float dt) override;
     // The repeated action.
     FiniteTimeAction* getInnerAction() const { return _inner.get(); }
 
 protected:
+    // Copies the inner sequence's running part for the next step, or clears the copy.
+    void notePart();
+
     RefPtr<FiniteTimeAction> _inner;
     double _cycleTime = 0.0;
+    // Repeating a sequence is the common case: while the sequence's running part has time left, a
+    // step goes straight to that part. What the sequence would work out is copied here, so such a
+    // step touches neither the sequence nor its list of parts.
+    Sequence* _sequence = nullptr;      // the inner action, when it is a plain sequence
+    FiniteTimeAction* _part = nullptr;  // null: the next step takes the full path
+    double _length = 0.0;               // the inner action's length
+    double _partStart = 0.0;            // the part's start and end within a round
+    double _partDue = 0.0;              // its end, less the slack: from here on the full path
+    double _partSpan = 0.0;
 };
 
 }  // namespace eng

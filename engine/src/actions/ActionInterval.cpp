@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/Log.h"
 
@@ -729,7 +730,12 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<FiniteTimeAction> action) {
         return nullptr;
     }
     RefPtr<RepeatForever> a(new RepeatForever());
+    a->_endless = true;
     a->_nextInner = action.get();
+    // Only a plain sequence: a derived one may step its parts its own way.
+    if (typeid(*action) == typeid(Sequence)) {
+        a->_sequence = static_cast<Sequence*>(action.get());
+    }
     a->_inner = std::move(action);
     return a;
 }
@@ -746,24 +752,58 @@ RefPtr<Action> RepeatForever::reverse() const {
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     _cycleTime = 0.0;
+    _part = nullptr;
+    _nextInner = _inner.get();
     _inner->startWithTarget(target);
 }
 
 void RepeatForever::stop() {
+    _part = nullptr;
     if (_target) {
         _inner->stop();
     }
     Action::stop();
 }
 
+void RepeatForever::notePart() {
+    _part = nullptr;
+    _nextInner = _inner.get();
+    const Sequence* s = _sequence;
+    if (!s || !s->_target || !s->_currentStarted || s->_current >= s->_parts.size()) {
+        return;
+    }
+    _part = s->_currentAction;
+    _partStart = s->_currentStart;
+    _partDue = s->_currentEnd - detail::timeEpsilon(s->_duration);
+    _partSpan = s->_currentEnd - s->_currentStart;
+    _nextInner = _part;
+}
+
 void RepeatForever::step(float dt) {
     if (!_target) {
         return;
     }
+    if (_part) {
+        // The same arithmetic as the full path below and Sequence::update, in the same order, so
+        // both give the same values to the bit.
+        const double length = _length;
+        const double cycle = dt > 0.f ? _cycleTime + dt : _cycleTime;
+        if (cycle < length - detail::timeEpsilon(length)) {
+            const float t = static_cast<float>(cycle / length);
+            const double now = static_cast<double>(t) * length;
+            if (t < 1.f && t >= 0.f && now < _partDue) {
+                _cycleTime = cycle;
+                _part->update(static_cast<float>(std::max(0.0, (now - _partStart) / _partSpan)));
+                return;
+            }
+        }
+    }
     const unsigned run = _runs;
     const double length = _inner->getDuration();
+    _length = length;
     if (length <= 0.0) {
         // Zero-length rounds: one a step, or this would never end.
+        _part = nullptr;
         _inner->update(1.f);
         if (isSameRun(run)) {
             _inner->stop();
@@ -789,6 +829,9 @@ void RepeatForever::step(float dt) {
         _cycleTime = std::max(0.0, _cycleTime - length);
     }
     _inner->update(static_cast<float>(_cycleTime / length));
+    if (isSameRun(run)) {
+        notePart();
+    }
 }
 
 }  // namespace eng

@@ -175,6 +175,9 @@ struct ActionManager::Impl {
         }
     }
 
+    static void prefetchAhead(Element* const* at, size_t left);
+    void stepAction(Element& e, size_t index, Action* action, float dt);
+
     void sweep() {
         if (anyElementHasHoles) {
             anyElementHasHoles = false;
@@ -374,6 +377,65 @@ bool ActionManager::hasUnpausedActions() const {
     return false;
 }
 
+namespace {
+
+void prefetchObject(const void* p, size_t bytes) {
+    // Objects are only 8-byte aligned: the fields may spill into one more line.
+    const char* c = static_cast<const char*>(p);
+    for (size_t off = 0; off < bytes; off += 64) {
+        __builtin_prefetch(c + off);
+    }
+    __builtin_prefetch(c + bytes - 1);
+}
+
+}  // namespace
+
+// Thousands of nodes do not fit in the cache: fetch what the coming steps touch ahead. Each stage
+// reads only what the stage before fetched, following the chain of composites. `left` counts the
+// elements from `at` to the end of the order.
+inline void ActionManager::Impl::prefetchAhead(Element* const* at, size_t left) {
+    if (kPrefetchElement < left) {
+        __builtin_prefetch(at[kPrefetchElement]);
+    }
+    if (kPrefetchFar < left) {
+        prefetchObject(at[kPrefetchFar]->target, 128);
+    }
+    if (kPrefetchNear < left) {
+        if (const Action* first = at[kPrefetchNear]->actions.first()) {
+            prefetchObject(first, 128);
+        }
+    }
+    if (kPrefetchInner < left) {
+        if (const Action* first = at[kPrefetchInner]->actions.first()) {
+            if (const Action* inner = first->_nextInner) {
+                prefetchObject(inner, 128);
+            }
+        }
+    }
+    if (kPrefetchLeaf < left) {
+        if (const Action* first = at[kPrefetchLeaf]->actions.first()) {
+            const Action* inner = first->_nextInner;
+            if (inner && inner->_nextInner) {
+                prefetchObject(inner->_nextInner, 96);
+            }
+        }
+    }
+}
+
+// Steps one action of the element; takes it out when it is done or has stopped.
+inline void ActionManager::Impl::stepAction(Element& e, size_t index, Action* action, float dt) {
+    stepping = action;
+    action->step(dt);
+    stepping = nullptr;
+    if (steppingTakenOut) {
+        steppingTakenOut = nullptr;  // removed from inside its step
+        return;
+    }
+    if (action->getTarget() == nullptr || (!action->_endless && action->isDone())) {
+        takeOut(e, index);
+    }
+}
+
 void ActionManager::update(float dt) {
     Impl& d = *_impl;
     if (d.updating) {
@@ -385,59 +447,19 @@ void ActionManager::update(float dt) {
     // next one. Nothing here allocates.
     const size_t targets = d.order.size();
     for (size_t ti = 0; ti < targets; ++ti) {
-        // Thousands of nodes do not fit in the cache: fetch what the coming steps touch ahead.
-        // Each stage reads only what the stage before fetched, following the chain of composites.
-        if (ti + kPrefetchElement < targets) {
-            __builtin_prefetch(d.order[ti + kPrefetchElement]);
-        }
-        if (ti + kPrefetchFar < targets) {
-            const Element* ahead = d.order[ti + kPrefetchFar];
-            __builtin_prefetch(ahead->target);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead->target) + 64);
-        }
-        if (ti + kPrefetchNear < targets) {
-            if (const Action* first = d.order[ti + kPrefetchNear]->actions.first()) {
-                // Objects are only 8-byte aligned: the fields may spill into the next line.
-                __builtin_prefetch(first);
-                __builtin_prefetch(reinterpret_cast<const char*>(first) + 63);
-            }
-        }
-        if (ti + kPrefetchInner < targets) {
-            if (const Action* first = d.order[ti + kPrefetchInner]->actions.first()) {
-                if (const Action* inner = first->_nextInner) {
-                    __builtin_prefetch(inner);
-                    __builtin_prefetch(reinterpret_cast<const char*>(inner) + 64);
-                    __builtin_prefetch(reinterpret_cast<const char*>(inner) + 128);
-                }
-            }
-        }
-        if (ti + kPrefetchLeaf < targets) {
-            if (const Action* first = d.order[ti + kPrefetchLeaf]->actions.first()) {
-                const Action* inner = first->_nextInner;
-                if (inner && inner->_nextInner) {
-                    const char* leaf = reinterpret_cast<const char*>(inner->_nextInner);
-                    __builtin_prefetch(leaf);
-                    __builtin_prefetch(leaf + 64);
-                    __builtin_prefetch(leaf + 95);
-                }
-            }
-        }
-        Element* e = d.order[ti];
+        // A step may start actions on new nodes and so move the order: read it afresh each time.
+        Element* const* at = d.order.data() + ti;
+        Impl::prefetchAhead(at, targets - ti);
+        Element* e = *at;
         const size_t count = e->actions.size();
-        for (size_t ai = 0; ai < count && !e->paused; ++ai) {
-            if (!e->actions[ai]) {
-                continue;
+        if (count > 0 && !e->paused) {
+            if (Action* first = e->actions.first()) {
+                d.stepAction(*e, 0, first, dt);
             }
-            Action* action = e->actions[ai].get();
-            d.stepping = action;
-            action->step(dt);
-            d.stepping = nullptr;
-            if (d.steppingTakenOut) {
-                d.steppingTakenOut = nullptr;  // removed from inside its step
-                continue;
-            }
-            if (action->getTarget() == nullptr || action->isDone()) {
-                d.takeOut(*e, ai);
+            for (size_t ai = 1; ai < count && !e->paused; ++ai) {
+                if (Action* action = e->actions[ai].get()) {
+                    d.stepAction(*e, ai, action, dt);
+                }
             }
         }
         // Only a removal leaves a hole, so most elements skip counting.
