@@ -12,7 +12,7 @@
 using namespace eng;
 
 TaskScene::~TaskScene() {
-    _hint = nullptr;  // its hand goes with it, while the screen and its background still exist
+    _hint = nullptr;
 }
 
 void TaskScene::setUpTask(const std::string& levelName, int backZ, bool loadSheets) {

@@ -16,7 +16,7 @@
 
 class TaskScene : public BaseScene, public HintHost {
 public:
-    // The toy's sheets are dropped when a screen asks for it and at its end, never twice.
+    // The hint and its hand go first, while the screen and its background still exist.
     ~TaskScene() override;
 
     // The task's timed play starts here, not when the screen is made.
@@ -79,6 +79,7 @@ protected:
     // "<toy>1.plist") when `loadSheets` (the first task; the later ones find them loaded), input
     // locked, the workshop and its belt, the back button at z-order `backZ` and the hint hand.
     void setUpTask(const std::string& levelName, int backZ, bool loadSheets);
+    // Drops the toy's two sheets; once, whoever asks again.
     void dropSheets();
 
     // "GAME_TASK<n>_<what>", with the toy's number.
