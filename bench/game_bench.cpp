@@ -17,6 +17,7 @@
 
 #include "AllocationCount.h"
 #include "AppDelegate.h"
+#include "Config/DropRule.h"
 #include "CopyingQueue.h"
 #include "Nodes/Conveyor.h"
 #include "Nodes/GameObject.h"
@@ -135,32 +136,32 @@ private:
     // Drags a part that belongs to an area onto the area's middle and lets go.
     bool dropOneRight(std::string& error) {
         for (const RefPtr<GameObject>& part : _screen->getLooseParts()) {
-            for (const SuccessArea& area : _screen->getSuccessAreas()) {
-                if (area.targetPositions.empty() || !area.wants(part->getNumber())) {
-                    continue;
-                }
-                RefPtr<GameObject> keep = part;
-                const Vec2 from = screenPoint(part.get(), part->getPosition());
-                const Vec2 to = _screen->getBackground()->convertToWorldSpace(
-                    Vec2(area.rect.getMidX(), area.rect.getMidY()));
-                _input->pushDown(from);
-                _director->tick(kStep);
-                for (int i = 1; i <= 30; ++i) {
-                    _input->pushMove(from + (to - from) * (static_cast<float>(i) / 30));
-                    _director->tick(kStep);
-                }
-                for (int i = 0; i < 20; ++i) {
-                    _director->tick(kStep);  // the drag's short moves catch up with the finger
-                }
-                _input->pushUp(to);
-                _director->tick(kStep);
-                const auto& placed = _screen->getPlacedParts();
-                if (std::find(placed.begin(), placed.end(), keep) == placed.end()) {
-                    error = "the drop on the area's middle was not right";
-                    return false;
-                }
-                return true;
+            const std::optional<Drop> place = placeFor(_screen->getSuccessAreas(), part->getNumber());
+            if (!place) {
+                continue;
             }
+            const Rect area = _screen->getSuccessAreas()[place->area].rect;
+            RefPtr<GameObject> keep = part;
+            const Vec2 from = screenPoint(part.get(), part->getPosition());
+            const Vec2 to =
+                _screen->getBackground()->convertToWorldSpace(Vec2(area.getMidX(), area.getMidY()));
+            _input->pushDown(from);
+            _director->tick(kStep);
+            for (int i = 1; i <= 30; ++i) {
+                _input->pushMove(from + (to - from) * (static_cast<float>(i) / 30));
+                _director->tick(kStep);
+            }
+            for (int i = 0; i < 20; ++i) {
+                _director->tick(kStep);  // the drag's short moves catch up with the finger
+            }
+            _input->pushUp(to);
+            _director->tick(kStep);
+            const auto& placed = _screen->getPlacedParts();
+            if (std::find(placed.begin(), placed.end(), keep) == placed.end()) {
+                error = "the drop on the area's middle was not right";
+                return false;
+            }
+            return true;
         }
         error = "no loose part belongs to an area";
         return false;
