@@ -3,12 +3,16 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../fixtures/assets/AssetFixtures.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
+#include "engine/PixelBuffer.h"
 #include "engine/Texture2D.h"
 
 using namespace eng;
@@ -23,7 +27,7 @@ Bytes readFixture(const std::string& name) {
 }
 
 Bytes rgbaOf(const Image& image) {
-    return image.getData();
+    return image.getData().toVector();
 }
 
 struct PremultipliedSwitchGuard {
@@ -448,6 +452,68 @@ TEST(ImageCorrupt, BadDataIsLoggedAndRefused) {
         EXPECT_TRUE(image.getData().empty());
         EXPECT_TRUE(logs.has({"bad.bin", c.reason})) << logs.all();
     }
+}
+
+// Pixel buffers are not zeroed before a decoder writes them, so a byte a decoder skips would show
+// whatever the memory held: a picture mostly of zero bytes, decoded into memory just filled with
+// another value (the sanitizers fill fresh small blocks too), must come out exactly.
+TEST(ImageBuffers, EveryDecoderWritesEveryByteAndPixelsStayAligned) {
+    constexpr uint32_t w = 24, h = 10;
+    Bytes px(w * h * 4, 0);
+    px[5] = 77;
+    px[px.size() - 1] = 255;
+    Bytes bgra = px;
+    for (size_t i = 0; i < bgra.size(); i += 4) {
+        std::swap(bgra[i], bgra[i + 2]);
+    }
+    auto pvr = [&](uint32_t metadata) {
+        return fixtures::pvr3(w, h, "rgba", {8, 8, 8, 8}, px, false, metadata);
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        size_t buffer;  // the bytes the decoder asks for
+    };
+    const Case cases[] = {
+        {"PNG, plain", filteredPng(px, w, h, {0, 1, 2, 3, 4}, 1 << 20), h * (w * 4 + 1)},
+        {"PNG through libpng", filteredPng(px, w, h, {4}, 1 << 20, {{"sRGB", {0}}}), px.size()},
+        {"PVR", pvr(0), px.size()},
+        {"PVR of another channel order", fixtures::pvr3(w, h, "bgra", {8, 8, 8, 8}, bgra, false), px.size()},
+        {"CCZ", fixtures::ccz(pvr(0)), 52 + px.size()},
+        {"CCZ, pixels after 12 bytes of metadata", fixtures::ccz(pvr(12)), 64 + px.size()},
+        {"CCZ, pixels off a 4-byte boundary", fixtures::ccz(pvr(5)), 57 + px.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::unique_ptr<uint8_t[]> dirty(new uint8_t[c.buffer]);
+            std::memset(dirty.get(), 0xA5, c.buffer);
+        }
+        Image image;
+        ASSERT_TRUE(image.initWithImageData(c.file.data(), c.file.size(), c.what));
+        EXPECT_EQ(image.getData(), px);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(image.getData().data()) % 4, 0u);
+    }
+}
+
+TEST(ImageBuffers, KeepingBytesOutsideTheBufferChangesNothing) {
+    PixelBuffer buffer(Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+    const uint8_t* start = buffer.data();
+    struct Case {
+        size_t offset, size;
+    };
+    for (Case c : {Case{9, 0}, Case{0, 9}, Case{4, 5}, Case{1, SIZE_MAX}, Case{SIZE_MAX, 2}}) {
+        SCOPED_TRACE(c.offset);
+        buffer.keep(c.offset, c.size);
+        EXPECT_EQ(buffer.data(), start);
+        EXPECT_EQ(buffer, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    }
+    buffer.keep(2, 4);
+    EXPECT_EQ(buffer, (Bytes{3, 4, 5, 6}));
+    EXPECT_EQ(buffer.capacity(), 8u);
+    const PixelBuffer copy = buffer;
+    EXPECT_EQ(copy.capacity(), 4u);  // a copy holds only the bytes kept
+    EXPECT_EQ(copy, buffer);
 }
 
 TEST(ImageFiles, DecodesAssetsByName) {

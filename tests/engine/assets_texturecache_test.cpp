@@ -30,7 +30,7 @@ protected:
         Image straight;
         straight.initWithRGBA(px, 8, 4, false);
         straight.premultiplyAlpha();
-        pngPx = straight.getData();
+        pngPx = straight.getData().toVector();
         fixtures::writeFile(dir.path() / "sd" / "a.png", Image::encodePNG(px.data(), 8, 4));
         fixtures::writeFile(dir.path() / "sd" / "b.pvr.ccz",
                             fixtures::ccz(fixtures::pvr3(8, 4, "rgba", {8, 8, 8, 8}, px, true)));
@@ -272,7 +272,7 @@ TEST_F(TextureCacheTest, PixelsGoOnceABackendHoldsThemAndComeBackFromTheFile) {
     RefPtr<Texture2D> cczLoaded;
     cache->addImageAsync("b.pvr.ccz", [&](Texture2D* t) { cczLoaded = t; });
     ASSERT_TRUE(tickUntil([&] { return cczLoaded != nullptr; }));
-    std::vector<uint8_t> premultiplied = cczLoaded->getPixels();
+    std::vector<uint8_t> premultiplied = cczLoaded->getPixels().toVector();
     RefPtr<Texture2D> memory = Texture2D::createWithRGBA(px, 8, 4, false);
     for (Texture2D* t : {png.get(), cczLoaded.get(), memory.get()}) {
         t->setBackendHandle(std::make_unique<CopyingBackend>());
@@ -339,7 +339,7 @@ TEST_F(TextureCacheTest, TheBudgetEvictsWhatOnlyFramesHoldCheapestAndOldestFirst
     RefPtr<SpriteFrame> f1 = SpriteFrame::create(p1, Rect(0, 0, 8, 4));
     RefPtr<SpriteFrame> fPvr = SpriteFrame::create(pvr, Rect(0, 0, 8, 4));
     RefPtr<SpriteFrame> f2 = SpriteFrame::create(p2, Rect(0, 0, 8, 4));
-    const std::vector<uint8_t> pvrPixels = pvr->getPixels();
+    const std::vector<uint8_t> pvrPixels = pvr->getPixels().toVector();
     RefPtr<Sprite> user = Sprite::createWithSpriteFrame(f1);
     p1 = pvr = p2 = nullptr;
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/PixelBuffer.h"
+
 namespace eng {
 
 class Image {
@@ -29,14 +31,14 @@ public:
     // Reads and decodes an asset (resolved through FileUtils).
     bool initWithImageFile(const std::string& filename);
     // Takes RGBA8 pixels as they are; false when the sizes disagree or exceed the caps.
-    bool initWithRGBA(std::vector<uint8_t> pixels, int width, int height, bool premultiplied);
+    bool initWithRGBA(PixelBuffer pixels, int width, int height, bool premultiplied);
 
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     // RGBA8 pixels, rows top to bottom (empty before a successful init).
-    const std::vector<uint8_t>& getData() const { return _pixels; }
+    const PixelBuffer& getData() const { return _pixels; }
     // Hands the pixels over, leaving the image empty.
-    std::vector<uint8_t> takeData();
+    PixelBuffer takeData();
     // Whether the colour channels are multiplied by alpha.
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     // Multiplies the colour channels by alpha, rounded (once: a premultiplied picture stays as it is),
@@ -59,7 +61,7 @@ public:
     static std::vector<uint8_t> encodePNG(const uint8_t* rgba, int width, int height);
 
 private:
-    std::vector<uint8_t> _pixels;
+    PixelBuffer _pixels;
     int _width = 0;
     int _height = 0;
     bool _premultiplied = false;

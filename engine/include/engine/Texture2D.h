@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PixelBuffer.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
@@ -26,8 +27,7 @@ public:
     };
 
     // A texture of `width` x `height` RGBA8 pixels, rows top to bottom; empty when the sizes disagree.
-    static RefPtr<Texture2D> createWithRGBA(std::vector<uint8_t> pixels, int width, int height,
-                                            bool premultiplied);
+    static RefPtr<Texture2D> createWithRGBA(PixelBuffer pixels, int width, int height, bool premultiplied);
     // A texture holding the image's pixels and its premultiplied flag (the image is left empty);
     // empty when the image holds no picture.
     static RefPtr<Texture2D> createWithImage(Image&& image);
@@ -41,7 +41,7 @@ public:
     // Whether the colour channels are already multiplied by alpha.
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     // RGBA8 pixels, rows top to bottom; empty while a backend holds the only copy (ensurePixels).
-    const std::vector<uint8_t>& getPixels() const { return _pixels; }
+    const PixelBuffer& getPixels() const { return _pixels; }
     // Makes getPixels() whole again, reading the file back if the pixels were let go; false (logged
     // once) when they cannot be had: a texture not read from a file, or a file gone or changed.
     bool ensurePixels() const;
@@ -88,7 +88,7 @@ private:
     Texture2D() = default;
 
     // What is held where is not part of the picture: a backend may let the pixels go on a const texture.
-    mutable std::vector<uint8_t> _pixels;
+    mutable PixelBuffer _pixels;
     int _width = 0;
     int _height = 0;
     bool _premultiplied = false;

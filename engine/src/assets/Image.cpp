@@ -130,7 +130,7 @@ bool Image::initWithImageFile(const std::string& filename) {
     return initWithImageData(bytes.data(), bytes.size(), filename);
 }
 
-bool Image::initWithRGBA(std::vector<uint8_t> pixels, int width, int height, bool premultiplied) {
+bool Image::initWithRGBA(PixelBuffer pixels, int width, int height, bool premultiplied) {
     *this = Image();
     if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension ||
         pixels.size() != size_t(width) * size_t(height) * 4) {
@@ -160,8 +160,8 @@ void Image::premultiplyAlpha() {
     }
 }
 
-std::vector<uint8_t> Image::takeData() {
-    std::vector<uint8_t> out = std::move(_pixels);
+PixelBuffer Image::takeData() {
+    PixelBuffer out = std::move(_pixels);
     *this = Image();
     return out;
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/Image.h"
 
@@ -19,7 +18,7 @@ constexpr size_t kPVR2HeaderSize = 52;
 
 // A decoder's result: RGBA8 pixels, rows top to bottom.
 struct Decoded {
-    std::vector<uint8_t> pixels;
+    PixelBuffer pixels;
     uint32_t width = 0;
     uint32_t height = 0;
     bool premultiplied = false;

@@ -280,7 +280,7 @@ FastResult decodePlainPNG(const uint8_t* data, size_t size, const std::string& s
         stream = joined.data();
     }
     const size_t rowBytes = size_t(width) * 4;
-    std::vector<uint8_t> pixels(height * (rowBytes + 1));
+    PixelBuffer pixels(size_t(height) * (rowBytes + 1));
     if (!inflateExactly(stream, idatTotal, pixels.data(), pixels.size())) {
         log("Image: %s: bad PNG (image data does not inflate to %u rows of %u pixels)", sourceName.c_str(),
             height, width);
@@ -290,7 +290,7 @@ FastResult decodePlainPNG(const uint8_t* data, size_t size, const std::string& s
         log("Image: %s: bad PNG (unknown row filter)", sourceName.c_str());
         return FastResult::Failed;
     }
-    pixels.resize(rowBytes * height);
+    pixels.keep(0, rowBytes * height);
     out.pixels = std::move(pixels);
     out.width = width;
     out.height = height;
@@ -334,7 +334,7 @@ bool decodePNG(const uint8_t* data, size_t size, const std::string& sourceName, 
     // Without a gAMA or sRGB chunk libpng would take 16-bit samples as linear light and brighten them;
     // pictures are made in sRGB like every 8-bit one.
     image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    PixelBuffer pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         log("Image: %s: bad PNG (%s)", sourceName.c_str(), image.message);
         png_image_free(&image);

@@ -41,7 +41,7 @@ struct ChannelLayout {
 // Expands pixels of `layout` to RGBA8. Channels of 8 bits each lie in memory in their order; smaller
 // ones are packed into one little-endian 16-bit word with the first channel in the highest bits.
 bool expandToRGBA(const uint8_t* src, size_t srcSize, uint32_t width, uint32_t height,
-                  const ChannelLayout& layout, std::vector<uint8_t>& out, const std::string& sourceName) {
+                  const ChannelLayout& layout, PixelBuffer& out, const std::string& sourceName) {
     bool bytewise = true;
     for (unsigned c = 0; c < layout.count; ++c) {
         if (layout.bits[c] != 8) {
@@ -67,10 +67,10 @@ bool expandToRGBA(const uint8_t* src, size_t srcSize, uint32_t width, uint32_t h
         return false;
     }
     if (bytewise && layout.count == 4 && std::memcmp(layout.names, "rgba", 4) == 0) {
-        out.assign(src, src + pixels * 4);  // already what we hold: the common case of the game's sheets
+        out = PixelBuffer(src, pixels * 4);  // already what we hold: the common case of the game's sheets
         return true;
     }
-    out.assign(pixels * 4, 0);
+    out = PixelBuffer(pixels * 4);  // every pixel is written below
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* p = src + i * bytesPerPixel;
         uint8_t value[4];
@@ -124,7 +124,7 @@ ChannelLayout makeLayout(const char* names, std::initializer_list<unsigned> bits
 
 // `unpacked`, when it is the buffer `data` lies in, may be taken over as the pixels.
 bool decodePVRFrom(const uint8_t* data, size_t size, const std::string& sourceName, Decoded& out,
-                   std::vector<uint8_t>* unpacked) {
+                   PixelBuffer* unpacked) {
     uint32_t width = 0;
     uint32_t height = 0;
     size_t dataOffset = 0;
@@ -220,15 +220,20 @@ bool decodePVRFrom(const uint8_t* data, size_t size, const std::string& sourceNa
     if (!checkDimensions(width, height, sourceName)) {
         return false;
     }
-    std::vector<uint8_t> pixels;
+    PixelBuffer pixels;
     const size_t pixelBytes = size_t(width) * height * 4;
     const bool plainRGBA8 =
         layout.count == 4 && layout.totalBits == 32 && std::memcmp(layout.names, "rgba", 4) == 0;
     if (unpacked && unpacked->data() == data && plainRGBA8 && size - dataOffset >= pixelBytes) {
-        // The unpacked file becomes the pixels, moved down over its header: a sheet is held once, not
-        // twice, while it is decoded.
-        std::memmove(unpacked->data(), unpacked->data() + dataOffset, pixelBytes);
-        unpacked->resize(pixelBytes);
+        // The unpacked file becomes the pixels, its header dropped in front of them: a sheet is held
+        // once, not twice, while it is decoded. Pixels that would not start on a 4-byte boundary are
+        // moved down over the header instead.
+        if (dataOffset % 4 == 0) {
+            unpacked->keep(dataOffset, pixelBytes);
+        } else {
+            std::memmove(unpacked->data(), unpacked->data() + dataOffset, pixelBytes);
+            unpacked->keep(0, pixelBytes);
+        }
         pixels = std::move(*unpacked);
     } else if (!expandToRGBA(data + dataOffset, size - dataOffset, width, height, layout, pixels,
                              sourceName)) {
@@ -243,7 +248,7 @@ bool decodePVRFrom(const uint8_t* data, size_t size, const std::string& sourceNa
 }
 
 // The PVR a CCZ unpacked to (taken over as the pixels where it can be).
-bool decodeUnpackedCCZ(std::vector<uint8_t>& unpacked, const std::string& sourceName, Decoded& out) {
+bool decodeUnpackedCCZ(PixelBuffer& unpacked, const std::string& sourceName, Decoded& out) {
     if (Image::detectFormat(unpacked.data(), unpacked.size()) != Image::Format::PVR) {
         log("Image: %s: CCZ does not hold a PVR picture", sourceName.c_str());
         return false;
@@ -277,7 +282,8 @@ bool decodeCCZ(const uint8_t* data, size_t size, const std::string& sourceName, 
         return false;
     }
     // Only the header first: a picture above the caps is refused before the rest is inflated.
-    std::vector<uint8_t> unpacked(std::min<size_t>(unpackedSize, kPVR3HeaderSize));
+    uint8_t head[kPVR3HeaderSize];
+    const size_t headSize = std::min<size_t>(unpackedSize, kPVR3HeaderSize);
     z_stream z;
     std::memset(&z, 0, sizeof z);
     if (inflateInit(&z) != Z_OK) {
@@ -286,12 +292,11 @@ bool decodeCCZ(const uint8_t* data, size_t size, const std::string& sourceName, 
     }
     z.next_in = const_cast<Bytef*>(data + kCCZHeaderSize);
     z.avail_in = uInt(size - kCCZHeaderSize);
-    z.next_out = unpacked.data();
-    z.avail_out = uInt(unpacked.size());
+    z.next_out = head;
+    z.avail_out = uInt(headSize);
     int rc = inflate(&z, Z_SYNC_FLUSH);
     bool headerOk = rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR;
     if (headerOk && z.total_out >= 4) {
-        const uint8_t* head = unpacked.data();
         uint32_t w = 0;
         uint32_t h = 0;
         if (readLE32(head) == kPVR3Version && z.total_out >= kPVR3HeaderSize) {
@@ -306,11 +311,12 @@ bool decodeCCZ(const uint8_t* data, size_t size, const std::string& sourceName, 
             return false;
         }
     }
+    PixelBuffer unpacked;
 #if defined(GAME_HAVE_LIBDEFLATE)
     if (rc != Z_STREAM_END && headerOk) {
         // The header passed: the whole stream again, in one go, several times faster than zlib.
         inflateEnd(&z);
-        unpacked.resize(unpackedSize);
+        unpacked = PixelBuffer(unpackedSize);
         if (!inflateExactly(data + kCCZHeaderSize, size - kCCZHeaderSize, unpacked.data(), unpackedSize)) {
             log("Image: %s: CCZ data is corrupt or does not unpack to the %u bytes the header says",
                 sourceName.c_str(), unpackedSize);
@@ -318,12 +324,16 @@ bool decodeCCZ(const uint8_t* data, size_t size, const std::string& sourceName, 
         }
         return decodeUnpackedCCZ(unpacked, sourceName, out);
     }
+    unpacked = PixelBuffer(head, z.total_out);
 #else
     if (rc != Z_STREAM_END && headerOk) {
-        unpacked.resize(unpackedSize);
+        unpacked = PixelBuffer(unpackedSize);
+        std::memcpy(unpacked.data(), head, z.total_out);
         z.next_out = unpacked.data() + z.total_out;
         z.avail_out = uInt(unpackedSize - z.total_out);
         rc = inflate(&z, Z_FINISH);
+    } else {
+        unpacked = PixelBuffer(head, z.total_out);
     }
 #endif
     size_t produced = z.total_out;

@@ -77,7 +77,7 @@ void Texture2D::evict() const {
     if (!_reloadable || !_resident) {
         return;
     }
-    std::vector<uint8_t>().swap(_pixels);
+    _pixels.clear();
     _backend = nullptr;
     _resident = false;
     textureAccounting::remove(_accountedBytes);
@@ -97,8 +97,7 @@ bool Texture2D::makeResident() const {
     return true;
 }
 
-RefPtr<Texture2D> Texture2D::createWithRGBA(std::vector<uint8_t> pixels, int width, int height,
-                                            bool premultiplied) {
+RefPtr<Texture2D> Texture2D::createWithRGBA(PixelBuffer pixels, int width, int height, bool premultiplied) {
     if (width <= 0 || height <= 0 ||
         pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         log("Texture2D: %d x %d pixels do not match %zu bytes", width, height, pixels.size());
@@ -118,7 +117,7 @@ RefPtr<Texture2D> Texture2D::createWithRGBA(std::vector<uint8_t> pixels, int wid
 void Texture2D::setBackendHandle(std::unique_ptr<BackendHandle> handle) const {
     _backend = std::move(handle);
     if (_backend && _reloadable) {
-        std::vector<uint8_t>().swap(_pixels);  // the memory itself goes, not just the size
+        _pixels.clear();  // the memory itself goes (to the pool, for the next picture decoded)
     }
 }
 
