@@ -13,6 +13,7 @@
 #include "engine/Animation.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/PlistReader.h"
 #include "engine/SpriteFrameCache.h"
@@ -72,6 +73,8 @@ namespace {
 constexpr const char* kBackgroundSheet = "Loading.plist";
 constexpr const char* kLogoSheet = "Logo.plist";
 constexpr float kBlinkFrameTime = 0.2f;
+// The background's own mean colour, shown while its sheet goes up.
+constexpr Color4B kCoverColor{234, 240, 245, 255};
 
 RefPtr<FiniteTimeAction> call(std::function<void()> fn) {
     return CallFunc::create(std::move(fn));
@@ -167,7 +170,42 @@ bool Loading::handleInit() {
     loadResources();
     preloadEffects();
     addLogo();
+    coverUntilUploaded();
     return true;
+}
+
+void Loading::coverUntilUploaded() {
+    RefPtr<LayerColor> cover = LayerColor::create(kCoverColor);
+    cover->setPosition(Director::getInstance()->getVisibleOrigin());
+    addChild(cover, 2);
+    _cover = cover.get();
+    auto screen = [this] { return std::array<Sprite*, 3>{_background, _logo.get(), _logoText.get()}; };
+    for (Sprite* sprite : screen()) {
+        if (sprite) {
+            sprite->setVisible(false);  // not drawn, so not uploaded whole in one frame
+        }
+    }
+    float waited = 0.f;
+    schedule(
+        [this, screen, waited](float dt) mutable {
+            waited += dt;
+            bool up = true;
+            for (Sprite* sprite : screen()) {
+                up = up && (!sprite || !sprite->getTexture() || sprite->getTexture()->getBackendHandle());
+            }
+            if (!up && waited < kCoverMaxTime) {
+                return;
+            }
+            for (Sprite* sprite : screen()) {
+                if (sprite) {
+                    sprite->setVisible(true);
+                }
+            }
+            _cover->removeFromParent();
+            _cover = nullptr;
+            unschedule("cover");
+        },
+        0.f, "cover");
 }
 
 void Loading::addBackground() {

@@ -33,6 +33,9 @@ public:
     static constexpr float kSmallScreenTextScale = 1.15f;
     // The message's 7-second timer on the screen.
     static constexpr int kMessageTimerTag = 46;
+    // The longest the first frames show the background's plain colour while the screen's sheets go
+    // up to the drawing backend (a frame that drew them at once would be the launch's longest).
+    static constexpr float kCoverMaxTime = 0.5f;
     // Every effect preloaded here, in order (the song is kBackgroundMusicFilename).
     static const std::array<const char*, 43> kEffectFiles;
 
@@ -60,6 +63,8 @@ public:
     void loadResources();
     void preloadEffects();
     void addLogo();
+    // Shows a plain cover over the hidden screen until its sheets are uploaded, or kCoverMaxTime.
+    void coverUntilUploaded();
     void loadNextResources();
     // The decision at the end of the logo: the message picture or the next scene at once.
     void showLoadingMessage();
@@ -75,6 +80,8 @@ public:
     eng::Sprite* getLogo() const { return _logo.get(); }
     eng::Sprite* getLogoText() const { return _logoText.get(); }
     eng::Sprite* getMessage() const { return _message; }
+    // The plain cover of the first frames; empty once the screen shows.
+    eng::Node* getCover() const { return _cover; }
 
 protected:
     Loading() = default;
@@ -91,4 +98,5 @@ private:
     eng::WeakPtr<eng::Sprite> _logo;
     eng::WeakPtr<eng::Sprite> _logoText;
     eng::Sprite* _message = nullptr;
+    eng::Node* _cover = nullptr;
 };

@@ -3,8 +3,10 @@
 // message picture on time, late, refused or broken, its fit on phone and tablet, touches, the next
 // scene made once, and what the screen leaves behind. The fetcher's header check on its own last.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -271,6 +273,42 @@ TEST_F(LoadingTest, TheLogoPlaysItsTimelineAndAFirstLaunchGoesOnAt5_6Seconds) {
     EXPECT_EQ(ImageDownloadHelper::downloadedMessage, nullptr) << "a picture that is not shown is let go";
     tickToFrame(kDecisionFrame + kFadeFrames);
     EXPECT_TRUE(nextIsRunning());
+}
+
+// The first frames show the background's plain colour over the hidden screen while its sheets go up
+// to the drawing backend (drawn at once, they would make the launch frame the longest): the screen
+// shows in the frame after they are up, or after kCoverMaxTime when nothing takes them.
+TEST_F(LoadingTest, APlainCoverShowsUntilTheScreensSheetsAreUp) {
+    const int coverFrames = static_cast<int>(Loading::kCoverMaxTime * 60.f);
+    for (const bool uploaded : {true, false}) {
+        SCOPED_TRACE(uploaded);
+        Director::getInstance()->reset();
+        start();
+        const std::array<Sprite*, 3> sprites{screen->getBackground(), screen->getLogo(),
+                                             screen->getLogoText()};
+        auto shown = [&] {
+            return std::all_of(sprites.begin(), sprites.end(), [](Sprite* s) { return s->isVisible(); });
+        };
+        auto hidden = [&] {
+            return std::none_of(sprites.begin(), sprites.end(), [](Sprite* s) { return s->isVisible(); });
+        };
+        ticks(3);
+        EXPECT_TRUE(hidden());
+        ASSERT_NE(screen->getCover(), nullptr);
+        EXPECT_EQ(screen->getCover()->getParent(), screen.get());
+        if (uploaded) {
+            for (Sprite* sprite : sprites) {
+                sprite->getTexture()->setBackendHandle(std::make_unique<Texture2D::BackendHandle>());
+            }
+            ticks(1);
+        } else {
+            ticks(coverFrames - 5);
+            EXPECT_TRUE(hidden());
+            ticks(4);
+        }
+        EXPECT_TRUE(shown());
+        EXPECT_EQ(screen->getCover(), nullptr);
+    }
 }
 
 TEST_F(LoadingTest, EverySheetAndSoundIsLoadedAndTheSongStartsSoftlyAtHalfASecond) {

@@ -25,11 +25,12 @@ protected:
 };
 
 TEST_F(RenderUpload, ABigPictureGoesUpOverSeveralFramesWithinTheBudget) {
-    // 2.5 budgets' worth of rows: three frames.
+    // 2.5 budgets' worth of rows: a frame to make the texture, three to fill it.
     const int rows = static_cast<int>(Renderer::kUploadBudgetBytes * 5 / 2 / 4096);
     RefPtr<Texture2D> t = cachedHalves("big", rows, true);
-    emptyFrame();
-    emptyFrame();
+    for (int frame = 0; frame < 3; ++frame) {
+        emptyFrame();
+    }
     EXPECT_EQ(t->getBackendHandle(), nullptr);
     emptyFrame();
     EXPECT_NE(t->getBackendHandle(), nullptr);
@@ -46,6 +47,18 @@ TEST_F(RenderUpload, APictureDrawnHalfWayUpShowsWhole) {
     EXPECT_NE(t->getBackendHandle(), nullptr);
     EXPECT_EQ(canvas.pixel(48, 10).r, 200);
     EXPECT_EQ(canvas.pixel(48, 118).b, 200);
+}
+
+// What a node holds is drawn next: it goes up before a newer picture only the cache holds.
+TEST_F(RenderUpload, APictureInUseGoesUpBeforeOnesOnlyTheCacheHolds) {
+    const int rows = static_cast<int>(Renderer::kUploadBudgetBytes / 4096);
+    RefPtr<Texture2D> used = cachedHalves("used", rows, true);
+    WeakPtr<Texture2D> spare(cachedHalves("spare", rows, true).get());
+    emptyFrame();  // made
+    emptyFrame();  // filled
+    EXPECT_NE(used->getBackendHandle(), nullptr);
+    ASSERT_TRUE(spare.get());
+    EXPECT_EQ(spare->getBackendHandle(), nullptr);
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ public:
     // Textures evicted to keep to the budget since the start.
     size_t getEvictionCount() const { return _evictions; }
     // Fills `out` with the textures kept here whose pixels are held and which no drawing backend has
-    // taken yet, the most recently made or used first (what a backend may upload ahead of need).
+    // taken yet, those a node holds first, then the most recently made or used (what a backend may
+    // upload ahead of need).
     void collectTexturesToUpload(std::vector<Texture2D*>& out) const;
     // How often each file's picture was decoded since the start (loads, the worker's and read-backs
     // of pixels let go), by full path.

@@ -338,9 +338,20 @@ void Renderer::uploadAhead(size_t budgetBytes) {
     while (left > 0) {
         if (!_upload.texture) {
             TextureCache::getInstance()->collectTexturesToUpload(_uploadCandidates);
-            if (_uploadCandidates.empty() || !startUpload(_uploadCandidates.front())) {
+            if (_uploadCandidates.empty()) {
                 return;
             }
+            // Making a texture costs about as much as filling it (SDL clears the new memory), all at
+            // once: a big one is made in a frame that carries nothing else.
+            const size_t bytes = _uploadCandidates.front()->getPixelBytes();
+            if (bytes > left && left < budgetBytes) {
+                return;
+            }
+            if (!startUpload(_uploadCandidates.front())) {
+                return;
+            }
+            left -= std::min(left, bytes);
+            continue;
         }
         const Texture2D* texture = _upload.texture.get();
         if (texture->getPixels().empty() || texture->getBackendHandle()) {

@@ -46,8 +46,9 @@ public:
 
     // Uploads, ahead of their first draw, the textures the texture cache holds that no backend has
     // yet: at most about `budgetBytes` of pixels a call, a big picture in bands of rows over several
-    // frames, so that no frame carries a whole sheet. endFrame calls it with kUploadBudgetBytes (half
-    // the GLES one: straightening for the software renderer costs more than the copy).
+    // frames, so that no frame carries a whole sheet. Making a texture counts as much as its pixels,
+    // so a big one is made in a call of its own. endFrame calls it with kUploadBudgetBytes (half the
+    // GLES one: straightening for the software renderer costs more than the copy).
     void uploadAhead(size_t budgetBytes);
     static constexpr size_t kUploadBudgetBytes = size_t(512) << 10;
 

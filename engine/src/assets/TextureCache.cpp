@@ -489,8 +489,14 @@ void TextureCache::collectTexturesToUpload(std::vector<Texture2D*>& out) const {
             out.push_back(texture.get());
         }
     }
-    std::sort(out.begin(), out.end(),
-              [](const Texture2D* a, const Texture2D* b) { return a->getLastUse() > b->getLastUse(); });
+    // What a node holds is drawn next; what only the cache or sheets hold can wait.
+    auto held = [](const Texture2D* t) { return t->getReferenceCount() > 1 + t->getFrameHolderCount(); };
+    std::sort(out.begin(), out.end(), [&held](const Texture2D* a, const Texture2D* b) {
+        if (held(a) != held(b)) {
+            return held(a);
+        }
+        return a->getLastUse() > b->getLastUse();
+    });
 }
 
 std::map<std::string, size_t> TextureCache::getDecodeCounts() const {
