@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "GameStart.h"
 #include "Scenes/GameAScene.h"
 #include "Scenes/GameBScene.h"
 #include "Scenes/GameDScene.h"
@@ -24,6 +25,8 @@ const std::array<const char*, 6> AppDelegate::kStartupSheets = {"HomeScreen0.pli
 
 AppDelegate::AppDelegate(PlatformUtils* platform) : _platform(platform) {
     PlatformUtils::initInstance(platform);
+    Director::getInstance()->setDesignResolutionSize(kDesignSize.width, kDesignSize.height,
+                                                     ResolutionPolicy::FixedHeight);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -37,7 +40,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
     director->setAnimationInterval(1.0 / 60.0);
     RefPtr<Scene> first;
-    if (_startLevel.empty()) {
+    const std::string& startLevel = getGameStart().level;
+    const int startTask = getGameStart().task;
+    if (startLevel.empty()) {
         // The loading screen shows the logo while the shared sheets load, then the home screen.
         first = Loading::createScene();
         if (auto* loading =
@@ -50,14 +55,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
         for (const char* sheet : kStartupSheets) {
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
-        if (_startTask == 2 || _startTask == 4) {
+        if (startTask == 2 || startTask == 4) {
             // The later tasks use the toy's sheets that task 1 loads.
-            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_startLevel + "0.plist");
-            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_startLevel + "1.plist");
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(startLevel + "0.plist");
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(startLevel + "1.plist");
             first =
-                _startTask == 2 ? GameBScene::createScene(_startLevel) : GameDScene::createScene(_startLevel);
+                startTask == 2 ? GameBScene::createScene(startLevel) : GameDScene::createScene(startLevel);
         } else {
-            first = GameAScene::createScene(_startLevel);
+            first = GameAScene::createScene(startLevel);
         }
     }
     if (!first) {
@@ -74,7 +79,7 @@ void AppDelegate::initSearchResolutionOrder() {
     log("frameSize: %f, %f", frame.width, frame.height);
     const Size win = director->getWinSize();
     log("winSize: %f, %f", win.width, win.height);
-    const Size design(960.f, 1280.f);
+    const Size design = kDesignSize;
     const char* const directory = "sd";
     Utils::designResolution = design;
     Utils::isSmallScreen = _platform ? _platform->isSmallScreen() : false;

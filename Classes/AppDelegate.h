@@ -1,5 +1,6 @@
 // The application object: called once at launch and on every trip to the background and back.
-// It starts analytics, fixes the design resolution and asset folder, and runs the first screen.
+// It starts analytics, fixes the design resolution and asset folder, and runs the first screen (the
+// one the program's GameStart names, else the loading screen).
 // It knows no host: the desktop window, the headless runner and the Android start all drive it.
 #pragma once
 
@@ -7,11 +8,16 @@
 #include <string>
 
 #include "Utils/PlatformUtils.h"
-#include "engine/platform/PlatformWindow.h"
+#include "engine/Application.h"
+#include "engine/Types.h"
 
 class AppDelegate : public eng::ApplicationDelegate {
 public:
-    // Registers `platform` as the process-wide platform services (not owned; it outlives the app).
+    // The design resolution of every screen, in points: the one place it is stated.
+    static constexpr eng::Size kDesignSize{960.f, 1280.f};
+
+    // Registers `platform` as the process-wide platform services (not owned; it outlives the app) and
+    // gives the director the design resolution, so that a backend lays its frame out by it.
     explicit AppDelegate(PlatformUtils* platform);
     ~AppDelegate() override = default;
 
@@ -24,11 +30,6 @@ public:
     // Restarts the frame loop and sound, then starts a new analytics session.
     void applicationWillEnterForeground() override;
 
-    // The toy whose task 1 starts the game at once (development and tests); none: the loading screen.
-    void setStartLevel(const std::string& levelName) { _startLevel = levelName; }
-    // The task (1, 2 or 4) the start level begins with (development and reviews; 1 by default).
-    void setStartTask(int task) { _startTask = task; }
-
     // The sheets every screen shares, loaded before the first screen.
     static const std::array<const char*, 6> kStartupSheets;
 
@@ -36,6 +37,4 @@ private:
     void initSearchResolutionOrder();
 
     PlatformUtils* _platform;
-    std::string _startLevel;
-    int _startTask = 1;
 };

@@ -114,7 +114,7 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
         } else if (a == "--headless") {
             out.launch.headless = true;
         } else if (a == "--small-screen") {
-            out.launch.smallScreen = true;
+            out.game.smallScreen = true;
         } else if (a == "--size") {
             if (!value(v)) {
                 return false;
@@ -184,7 +184,7 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
                 error = "--message-host wants a URL starting with http:// or https://, not '" + v + "'";
                 return false;
             }
-            out.launch.messageHost = v;
+            out.game.messageHost = v;
             // Naming a plain http:// host on the command line is the one way to allow plain HTTP.
             out.launch.allowPlainHttp = v.rfind("http://", 0) == 0;
         } else if (a == "--level") {
@@ -195,7 +195,7 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
                 error = "--level wants one of " + toyNames() + ", not '" + v + "'";
                 return false;
             }
-            out.launch.level = v;
+            out.game.level = v;
         } else if (a == "--task") {
             if (!value(v)) {
                 return false;
@@ -204,7 +204,7 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
                 error = "--task wants 1, 2 or 4, not '" + v + "'";
                 return false;
             }
-            out.launch.task = std::stoi(v);
+            out.game.task = std::stoi(v);
         } else if (a == "--screenshot") {
             if (!value(v)) {
                 return false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GameStart.h"
 #include "engine/platform/PlatformWindow.h"
 
 namespace eng {
@@ -14,8 +15,9 @@ struct ScreenshotRequest {
 };
 
 struct ProgramOptions {
-    LaunchOptions launch;
-    int width = 0;  // 0: the default for the mode (600x800 windowed, 960x1280 headless)
+    LaunchOptions launch;  // the engine's start
+    GameStart game;        // the game's start
+    int width = 0;         // 0: the default for the mode (600x800 windowed, 960x1280 headless)
     int height = 0;
     std::string touchScript;
     std::string eventLog;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CurlHttp.h"
+#include "GameStart.h"
 #include "HeadlessFrame.h"
 #include "ProgramOptions.h"
 #include "SdlSound.h"
@@ -163,8 +164,8 @@ void playScriptUntil(TouchScriptPlayer& script, double now) {
 // The autoplay (and the monkey) inside the program's frame loop; its status.
 int runAutoplay(const ProgramOptions& o, const std::function<bool()>& frame, ApplicationDelegate& app) {
     play::AutoplayOptions a;
-    a.level = o.launch.level;
-    a.task = o.launch.task;
+    a.level = o.game.level;
+    a.task = o.game.task;
     a.seed = o.launch.seed;
     a.monkeyEvents = o.monkeyEvents;
     a.headless = o.launch.headless;
@@ -308,6 +309,7 @@ int main(int argc, char** argv) {
 
     installStopHandlers();
     setUpServices(options.launch);
+    setGameStart(options.game);
     int status = 0;
     {
         std::unique_ptr<ApplicationDelegate> app = createApplicationDelegate();

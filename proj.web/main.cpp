@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GameStart.h"
 #include "ProgramOptions.h"
 #include "ServicesStart.h"
 #include "WebHost.h"
@@ -101,8 +102,8 @@ constexpr double kFastDrawMs = 250.0;
 
 int runAutoplay(const ProgramOptions& o, const WebOptions& w, ApplicationDelegate& app) {
     play::AutoplayOptions a;
-    a.level = o.launch.level;
-    a.task = o.launch.task;
+    a.level = o.game.level;
+    a.task = o.game.task;
     a.seed = o.launch.seed;
     a.monkeyEvents = o.monkeyEvents;
     a.headless = false;  // a hidden page comes back, as a minimised window does
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     options.launch.resourceDir = "/Resources";
     options.launch.dataDir = "/data";
     startProgramServices(options.launch);
+    setGameStart(options.game);
     web::installWebSound();
     HttpClient::getInstance()->setTransport(web::createWebHttp());
     HttpClient::getInstance()->setAllowPlainHttp(options.launch.allowPlainHttp);

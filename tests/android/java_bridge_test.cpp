@@ -13,6 +13,7 @@
 
 #include "AndroidLog.h"
 #include "AppDelegate.h"
+#include "GameStart.h"
 #include "JavaHttp.h"
 #include "JniHelper.h"
 #include "PlatformUtilsAndroid.h"
@@ -134,7 +135,7 @@ TEST(AndroidStart, TheActivitysStartMakesTheApplicationObjectOnceAndLogsUnderMai
     EXPECT_NE(dynamic_cast<AppDelegate*>(app), nullptr);
     EXPECT_NE(dynamic_cast<PlatformUtilsAndroid*>(PlatformUtils::getInstance()), nullptr);
     EXPECT_EQ(getLaunchOptions().dataDir, filesDir);
-    EXPECT_EQ(getLaunchOptions().messageHost, "https://messages.example");
+    EXPECT_EQ(getGameStart().messageHost, "https://messages.example");
     // Analytics go to a JSON lines file in the app's files folder, as on the desktop.
     std::filesystem::create_directories(filesDir);
     const std::filesystem::path analytics = std::filesystem::path(filesDir) / "analytics.jsonl";

@@ -23,15 +23,15 @@ TEST(ProgramOptions, EveryOptionLands) {
                                     o, error))
         << error;
     EXPECT_TRUE(o.launch.headless);
-    EXPECT_TRUE(o.launch.smallScreen);
+    EXPECT_TRUE(o.game.smallScreen);
     EXPECT_EQ(o.width, 720);
     EXPECT_EQ(o.height, 1280);
     EXPECT_TRUE(o.launch.seeded);
     EXPECT_EQ(o.launch.seed, 4294967295u);
     EXPECT_EQ(o.launch.dataDir, "/tmp/d");
     EXPECT_EQ(o.launch.resourceDir, "/tmp/r");
-    EXPECT_EQ(o.launch.messageHost, "https://example.test");
-    EXPECT_EQ(o.launch.level, "dino");
+    EXPECT_EQ(o.game.messageHost, "https://example.test");
+    EXPECT_EQ(o.game.level, "dino");
     EXPECT_EQ(o.touchScript, "t.txt");
     EXPECT_EQ(o.eventLog, "e.jsonl");
     ASSERT_EQ(o.screenshots.size(), 2u);  // in time order
@@ -113,7 +113,7 @@ TEST(ProgramOptions, TheMonkeyBringsTheAutoplay) {
         << error;
     EXPECT_TRUE(o.autoplay);
     EXPECT_EQ(o.monkeyEvents, 1000000);
-    EXPECT_EQ(o.launch.task, 2);
+    EXPECT_EQ(o.game.task, 2);
     ASSERT_TRUE(parseProgramOptions({}, o, error));
     EXPECT_FALSE(o.autoplay);
 }

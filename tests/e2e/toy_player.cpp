@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "FrameClock.h"
+#include "GameStart.h"
 #include "HeadlessFrame.h"
 #include "Player.h"
 #include "PlayerError.h"
@@ -171,9 +172,11 @@ int main(int argc, char** argv) {
     launch.seed = o.seed;
     launch.resourceDir = o.resources;
     launch.dataDir = o.dataDir;
-    launch.level = o.player.level;
-    launch.task = o.player.task;
     startProgramServices(launch);
+    GameStart start;
+    start.level = o.player.level;
+    start.task = o.player.task;
+    setGameStart(start);
     int status = 0;
     {
         std::unique_ptr<ApplicationDelegate> app = createApplicationDelegate();

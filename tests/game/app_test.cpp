@@ -1,5 +1,6 @@
 // The application object: launch (its log lines, analytics, the fixed-height design resolution,
 // the first screen), trips to the background and back, and a platform that reports a small screen.
+#include "GameStart.h"
 #include "GameTest.h"
 #include "Scenes/GameAScene.h"
 #include "Scenes/Home.h"
@@ -28,6 +29,7 @@ class AppTest : public GameTest {
 protected:
     void TearDown() override {
         PlatformUtils::initInstance(nullptr);
+        setGameStart(GameStart{});
         GameTest::TearDown();
     }
     // Launches on a clean director with a frame of `width` x 1280 pixels.
@@ -37,10 +39,10 @@ protected:
         Utils::isSmallScreen = false;
         logLines.clear();
         analytics->calls.clear();
+        GameStart start;
+        start.level = level;
+        setGameStart(start);
         app = std::make_unique<AppDelegate>(platform);
-        if (!level.empty()) {
-            app->setStartLevel(level);
-        }
         ASSERT_TRUE(app->applicationDidFinishLaunching());
     }
     // The index of the first log line containing `text`, or -1.

@@ -89,6 +89,14 @@ public:
     Size getFrameSize() const;
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const;
+    // Pixels per point and the visible size in points that the adaptation above gives a frame of
+    // `framePixels` with `safePixels` margins, by this director's design resolution: the one rule
+    // the director and every backend's frame layout use.
+    struct ViewFit {
+        float scale = 1.f;
+        Size visible;
+    };
+    ViewFit fitView(const Size& framePixels, const Insets& safePixels) const;
     // Visible area in points (the window size), as the adaptation above says.
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;

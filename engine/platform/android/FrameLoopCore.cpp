@@ -178,7 +178,6 @@ void FrameLoopCore::relayout(int width, int height) {
     _layout = computeFrameLayout(width, height, _surfaceInsets);
     Director* d = Director::getInstance();
     d->setFrameSize(Size(static_cast<float>(_layout.viewportWidth), static_cast<float>(_layout.frameHeight)));
-    d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
     applySafeInsets();
     std::lock_guard<std::mutex> lock(_mutex);
     _touchLayout = _layout;

@@ -12,6 +12,8 @@ namespace {
 
 ServiceSetup g_setup = nullptr;
 std::mutex g_appMutex;
+std::mutex g_hostMutex;  // apart from g_appMutex: the game reads the host while its object is made
+std::string g_messageHost;
 
 std::unique_ptr<ApplicationDelegate>& application() {
     // Never destroyed: the engine keeps the application object until the process ends.
@@ -36,6 +38,11 @@ ApplicationDelegate* startApplication() {
     return application().get();
 }
 
+std::string getStartMessageHost() {
+    std::lock_guard<std::mutex> lock(g_hostMutex);
+    return g_messageHost;
+}
+
 ApplicationDelegate* getStartedApplication() {
     std::lock_guard<std::mutex> lock(g_appMutex);
     return application().get();
@@ -58,8 +65,11 @@ extern "C" JNIEXPORT void JNICALL Java_com_quorvel_toyworkshop_EngineNative_nati
     JniHelper::setClassLoaderFrom(env, clazz);
     eng::LaunchOptions options = eng::getLaunchOptions();
     options.dataDir = JniHelper::jstringToString(env, filesDir);
-    options.messageHost = JniHelper::jstringToString(env, messageHost);
     eng::setLaunchOptions(options);
+    {
+        std::lock_guard<std::mutex> lock(g_hostMutex);
+        g_messageHost = JniHelper::jstringToString(env, messageHost);
+    }
     if (g_setup) {
         g_setup(env, assetManager, options.dataDir);
     }

@@ -24,6 +24,8 @@ void setServiceSetup(ServiceSetup setup);
 ApplicationDelegate* startApplication();
 // The application object once started, else nullptr.
 ApplicationDelegate* getStartedApplication();
+// The message host the activity passed to the last start ("" before one): the game's to read.
+std::string getStartMessageHost();
 
 }  // namespace eng::android
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/PngWriter.h"
 #include "engine/Texture2D.h"
@@ -146,7 +147,8 @@ Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
                               SDL_SetTextureBlendMode(probe, _premultipliedAdditive) == 0;
         SDL_DestroyTexture(probe);
     }
-    _layout = computeFrameLayout(960, 1280);
+    const Size design = Director::getInstance()->getDesignResolutionSize();
+    _layout = computeFrameLayout(static_cast<int>(design.width), static_cast<int>(design.height));
     _map = pixelMapping(_layout);
 }
 

@@ -27,7 +27,6 @@ FrameLayout desktopFrameLayout(int frameWidth, int frameHeight) {
 void applyFrameLayout(const FrameLayout& layout) {
     Director* d = Director::getInstance();
     d->setFrameSize(Size(static_cast<float>(layout.viewportWidth), static_cast<float>(layout.frameHeight)));
-    d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
     d->setFrameSafeInsets(desktopInsetPixels(layout.frameWidth, layout.frameHeight));
 }
 

@@ -15,7 +15,7 @@
 
 namespace eng {
 
-// Tells the director the frame (the picture area, bars left out) and the design resolution.
+// Tells the director the frame (the picture area, bars left out) and its unsafe margins.
 void applyFrameLayout(const FrameLayout& layout);
 // The frame layout of a desktop frame, with the --safe-insets margins.
 FrameLayout desktopFrameLayout(int frameWidth, int frameHeight);

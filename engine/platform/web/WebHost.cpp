@@ -133,7 +133,6 @@ void relayoutIfNeeded() {
     Director* d = Director::getInstance();
     d->setFrameSize(
         Size(static_cast<float>(h.layout.viewportWidth), static_cast<float>(h.layout.frameHeight)));
-    d->setDesignResolutionSize(960.f, 1280.f, ResolutionPolicy::FixedHeight);
     // The margins in pixels of the picture (the bars beside a narrow picture are already safe).
     const auto bar = static_cast<float>(h.layout.viewportX);
     d->setFrameSafeInsets(

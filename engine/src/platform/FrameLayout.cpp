@@ -1,33 +1,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Director.h"
 #include "engine/platform/PlatformWindow.h"
 
 namespace eng {
 
-FrameLayout computeFrameLayout(int frameWidth, int frameHeight, float designWidth, float designHeight) {
-    return computeFrameLayout(frameWidth, frameHeight, Insets{}, designWidth, designHeight);
+FrameLayout computeFrameLayout(int frameWidth, int frameHeight) {
+    return computeFrameLayout(frameWidth, frameHeight, Insets{});
 }
 
-FrameLayout computeFrameLayout(int frameWidth, int frameHeight, const Insets& safePixels, float designWidth,
-                               float designHeight) {
+FrameLayout computeFrameLayout(int frameWidth, int frameHeight, const Insets& safePixels) {
+    const Director* director = Director::getInstance();
     FrameLayout l;
     l.frameWidth = std::max(frameWidth, 1);
     l.frameHeight = std::max(frameHeight, 1);
-    // Fixed height down to 9:16; a narrower frame keeps the 9:16 width and shows more height. As in
-    // the director, the height to fit leaves the larger top/bottom margin on both sides.
-    const float narrowest = designHeight * 9.f / 16.f;
-    const float margin = std::max({safePixels.top, safePixels.bottom, 0.f});
-    const float frameHeightF = static_cast<float>(l.frameHeight);
-    const float fitHeight = std::max(frameHeightF - 2.f * margin, frameHeightF / 2.f);
-    l.scale = std::min(fitHeight / designHeight, static_cast<float>(l.frameWidth) / narrowest);
-    // The backgrounds are only designWidth wide: a wider frame shows them centred between bars.
-    int maxWidth = static_cast<int>(std::lround(designWidth * l.scale));
+    const Size frame(static_cast<float>(l.frameWidth), static_cast<float>(l.frameHeight));
+    // The backgrounds are only as wide as the design: a wider frame shows them centred between bars.
+    const float scale = director->fitView(frame, safePixels).scale;
+    const int maxWidth = static_cast<int>(std::lround(director->getDesignResolutionSize().width * scale));
     l.viewportWidth = std::min(l.frameWidth, std::max(maxWidth, 1));
     l.viewportX = (l.frameWidth - l.viewportWidth) / 2;
-    l.visibleSize =
-        Size(std::ceil(static_cast<float>(l.viewportWidth) / l.scale - 1e-3f),
-             std::max(std::ceil(static_cast<float>(l.frameHeight) / l.scale - 1e-3f), designHeight));
+    // The picture is what the director is told the frame is, so scale and view come from its rule.
+    const Director::ViewFit view =
+        director->fitView(Size(static_cast<float>(l.viewportWidth), frame.height), safePixels);
+    l.scale = view.scale;
+    l.visibleSize = view.visible;
     return l;
 }
 

@@ -281,33 +281,35 @@ Size Director::getDesignResolutionSize() const {
     return _impl->designSize;
 }
 
-float Director::getContentScale() const {
-    const Impl& d = *_impl;
-    if (d.policy == ResolutionPolicy::FixedWidth) {
-        return d.frameSize.width / d.designSize.width;
-    }
-    // Fixed height down to 9:16; a narrower frame keeps the 9:16 width and shows more height. The
-    // height to fit leaves the larger of the top and bottom margins on both sides, so the design box
-    // centred in the view stays clear of system bars and cutouts.
-    const float margin = std::max(d.safeInsets.top, d.safeInsets.bottom);
-    const float fitHeight = std::max(d.frameSize.height - 2.f * margin, d.frameSize.height / 2.f);
-    return std::min(fitHeight / d.designSize.height,
-                    d.frameSize.width / (d.designSize.height * kNarrowestAspect));
-}
-
-Size Director::getVisibleSize() const {
+Director::ViewFit Director::fitView(const Size& framePixels, const Insets& safePixels) const {
     const Impl& d = *_impl;
     // In double, and with a little slack before rounding up: 768 / (1024 / 1280) must give 960, not 961.
     auto ceilOf = [](double v) { return static_cast<float>(std::ceil(v - 1e-4)); };
     if (d.policy == ResolutionPolicy::FixedWidth) {
-        double scale = double(d.frameSize.width) / d.designSize.width;
-        return {d.designSize.width, ceilOf(d.frameSize.height / scale)};
+        const float scale = framePixels.width / d.designSize.width;
+        return {scale, {d.designSize.width, ceilOf(framePixels.height / double(scale))}};
     }
-    const double scale = getContentScale();
+    // Fixed height down to 9:16; a narrower frame keeps the 9:16 width and shows more height. The
+    // height to fit leaves the larger of the top and bottom margins on both sides, so the design box
+    // centred in the view stays clear of system bars and cutouts.
+    auto margin = [](float v) { return v > 0.f && std::isfinite(v) ? v : 0.f; };
+    const float edge = std::max(margin(safePixels.top), margin(safePixels.bottom));
+    const float fitHeight = std::max(framePixels.height - 2.f * edge, framePixels.height / 2.f);
+    const float scale = std::min(fitHeight / d.designSize.height,
+                                 framePixels.width / (d.designSize.height * kNarrowestAspect));
     const double narrowest = double(d.designSize.height) * kNarrowestAspect;
-    const double width = d.frameSize.width / scale;
-    return {width >= narrowest - 1e-4 ? ceilOf(width) : static_cast<float>(narrowest),
-            std::max(ceilOf(d.frameSize.height / scale), d.designSize.height)};
+    const double width = framePixels.width / double(scale);
+    return {scale,
+            {width >= narrowest - 1e-4 ? ceilOf(width) : static_cast<float>(narrowest),
+             std::max(ceilOf(framePixels.height / double(scale)), d.designSize.height)}};
+}
+
+float Director::getContentScale() const {
+    return fitView(_impl->frameSize, _impl->safeInsets).scale;
+}
+
+Size Director::getVisibleSize() const {
+    return fitView(_impl->frameSize, _impl->safeInsets).visible;
 }
 
 Vec2 Director::getVisibleOrigin() const {

@@ -7,9 +7,10 @@
 #include "AndroidLog.h"
 #include "AppDelegate.h"
 #include "DesktopAnalytics.h"
+#include "GameStart.h"
 #include "PlatformUtilsAndroid.h"
+#include "StartHook.h"
 #include "Utils/FlurryWrapper.h"
-#include "Utils/Utils.h"
 #include "engine/platform/PlatformWindow.h"
 
 namespace {
@@ -22,6 +23,9 @@ std::unique_ptr<eng::ApplicationDelegate> eng::createApplicationDelegate() {
     const LaunchOptions& launch = getLaunchOptions();
     FlurryWrapper::setClient(std::make_unique<DesktopAnalytics>(
         launch.dataDir.empty() ? "" : launch.dataDir + "/analytics.jsonl"));
-    Utils::setMessageHost(launch.messageHost);
+    // A device says itself whether its screen is small, and starts at the loading screen.
+    GameStart start;
+    start.messageHost = android::getStartMessageHost();
+    setGameStart(start);
     return std::make_unique<AppDelegate>(&platformUtils);
 }

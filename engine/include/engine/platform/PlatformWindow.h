@@ -1,40 +1,24 @@
 // The window seam: what the program's frame loop needs from a desktop backend (a window or a headless
-// offscreen surface), and the game side the program starts, chosen at link time.
+// offscreen surface), the engine's launch options and the frame layout every backend uses.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/Application.h"
 #include "engine/Types.h"
 
 namespace eng {
 
-// The game side of the program. The engine calls it once at launch and each time the application
-// goes to the background or comes back.
-class ApplicationDelegate {
-public:
-    virtual ~ApplicationDelegate() = default;
-    // Launching has finished: set up the screens and run the first scene. False ends the program.
-    virtual bool applicationDidFinishLaunching() = 0;
-    // The window was minimised or lost: stop the frame loop and pause sound.
-    virtual void applicationDidEnterBackground() = 0;
-    // The window came back: restart the frame loop and sound.
-    virtual void applicationWillEnterForeground() = 0;
-};
-
-// What the command line told the program, for the game side to read.
+// What the command line told the program about the engine's own start (the game keeps its own).
 struct LaunchOptions {
     bool headless = false;
-    bool smallScreen = false;
     bool seeded = false;
     uint32_t seed = 0;
     std::string dataDir;          // writable folder (settings, analytics log)
     std::string resourceDir;      // root the assets are looked up under
-    std::string messageHost;      // web host in front of the message picture's path
-    bool allowPlainHttp = false;  // only when the message host given is plain http:// (tests on loopback)
-    std::string level;            // start task 1 of this toy at once when not empty
-    int task = 1;                 // ... or its task 2 or 4 (development and reviews)
+    bool allowPlainHttp = false;  // only when the game's message host is plain http:// (tests on loopback)
     Insets safeInsets;            // unsafe margins to pretend, in points (a desktop has none)
 };
 
@@ -42,9 +26,6 @@ struct LaunchOptions {
 const LaunchOptions& getLaunchOptions();
 // Set once by the program before the delegate is created.
 void setLaunchOptions(const LaunchOptions& options);
-
-// Made by whichever game side the program was linked with (the game, or the engine demo).
-std::unique_ptr<ApplicationDelegate> createApplicationDelegate();
 
 // Where a frame is drawn: the whole frame in pixels, and the viewport inside it that shows the
 // visible area (narrower than the frame when the window is wider than the picture, with bars beside).
@@ -57,16 +38,13 @@ struct FrameLayout {
     Size visibleSize;       // points shown in the viewport
 };
 
-// Lays a design picture of `designWidth` x `designHeight` points into a frame with the fixed-height
-// policy: scale = frame height / design height; at most `designWidth` points wide, centred. Narrower
-// than 9:16 the view keeps the 9:16 width and grows taller (scale = frame width / that width).
-FrameLayout computeFrameLayout(int frameWidth, int frameHeight, float designWidth = 960.f,
-                               float designHeight = 1280.f);
-// The same with the frame's unsafe margins in pixels: the height the design box must fit is the frame
-// height less twice the larger of the top and bottom margins (the box stays centred), so a frame
-// with bars shows the box a little smaller and more scenery beside it.
-FrameLayout computeFrameLayout(int frameWidth, int frameHeight, const Insets& safePixels,
-                               float designWidth = 960.f, float designHeight = 1280.f);
+// Lays the design picture into a frame of `frameWidth` x `frameHeight` pixels with the director's
+// rule (Director::fitView, by the design resolution the game set): at most the design's width,
+// centred, with bars beside. With the frame's unsafe margins in pixels the height the design box
+// must fit is the frame height less twice the larger of the top and bottom margins (the box stays
+// centred), so a frame with bars shows the box a little smaller and more scenery beside it.
+FrameLayout computeFrameLayout(int frameWidth, int frameHeight);
+FrameLayout computeFrameLayout(int frameWidth, int frameHeight, const Insets& safePixels);
 
 // Maps a window position (pixels, y down, frame origin top-left) to screen points (y up, origin at the
 // bottom-left of the visible area).
