@@ -27,6 +27,7 @@
 #include "autoplay/Autoplay.h"
 #include "engine/Director.h"
 #include "engine/EventLogFile.h"
+#include "engine/FrameStep.h"
 #include "engine/HttpClient.h"
 #include "engine/InputQueue.h"
 #include "engine/Log.h"
@@ -178,7 +179,6 @@ int runHeadless(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
     if (!surface) {
         return 1;
     }
-    Director* director = Director::getInstance();
     const double step = frameStep();
     if (!app.applicationDidFinishLaunching()) {
         log("toyworkshop: the game did not start");
@@ -208,10 +208,9 @@ int runHeadless(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
             return false;
         }
         playScriptUntil(script, now);
-        if (director->isAnimating()) {
+        if (runFrame({static_cast<float>(step), FrameDraw::Never}, nullptr).ticked) {
             ++frames;
         }
-        director->tick(static_cast<float>(step));
         logFirstFrame();  // headless shows nothing: its first frame is the first one the game ticked
         return true;
     };
@@ -227,7 +226,6 @@ int runHeadless(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
 
 int runWindowed(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationDelegate& app) {
     SdlWindow::Callbacks callbacks;
-    callbacks.touch = [](ScriptedPhase phase, Vec2 at) { injectTouch(phase, at); };
     callbacks.background = [&app] { app.applicationDidEnterBackground(); };
     callbacks.foreground = [&app] { app.applicationWillEnterForeground(); };
     installWindowSystemGuard([] { closeEventLogFile(); });
@@ -256,12 +254,12 @@ int runWindowed(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
             return false;
         }
         playScriptUntil(script, now);
-        // A still scene is ticked (its clock and timers go on) but not drawn: the window keeps showing
-        // the last frame and the loop only sleeps until the next one is due.
-        if (director->stepFrame(static_cast<float>(step))) {
+        // A still scene is not drawn: the window keeps showing the last frame and the loop only sleeps
+        // until the next one is due.
+        runFrame({static_cast<float>(step), FrameDraw::WhenChanged}, [&] {
             window->drawFrame();
             logFirstFrame();
-        }
+        });
         window->waitForNextFrame(step);
         return true;
     };

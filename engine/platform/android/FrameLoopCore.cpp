@@ -4,6 +4,7 @@
 
 #include "engine/BackButton.h"
 #include "engine/Director.h"
+#include "engine/FrameStep.h"
 #include "engine/InputQueue.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
@@ -199,12 +200,9 @@ bool FrameLoopCore::frame(float dt) {
         }
         dt = 0.f;  // the launch's own time is not the game's
     }
-    // A still scene is ticked but not drawn: the surface keeps its last frame.
-    if (!Director::getInstance()->stepFrame(dt)) {
-        return false;
-    }
-    _hasSurface = _surface.drawAndPresent(_layout);
-    return true;
+    // A still scene is not drawn: the surface keeps its last frame.
+    return runFrame({dt, FrameDraw::WhenChanged}, [this] { _hasSurface = _surface.drawAndPresent(_layout); })
+        .drew;
 }
 
 }  // namespace eng::android

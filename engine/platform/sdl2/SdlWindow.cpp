@@ -87,16 +87,13 @@ void SdlWindow::relayout() {
     applyFrameLayout(_layout);
 }
 
-void SdlWindow::touch(ScriptedPhase phase, float windowX, float windowY) {
-    if (!_callbacks.touch) {
-        return;
-    }
+void SdlWindow::touch(InputEvent::Type type, float windowX, float windowY) {
     int ww = 1;
     int wh = 1;
     SDL_GetWindowSize(_window, &ww, &wh);
     float px = windowX * static_cast<float>(_layout.frameWidth) / static_cast<float>(std::max(ww, 1));
     float py = windowY * static_cast<float>(_layout.frameHeight) / static_cast<float>(std::max(wh, 1));
-    _callbacks.touch(phase, frameToPoints(_layout, px, py));
+    Director::getInstance()->getInputQueue()->push(type, frameToPoints(_layout, px, py));
 }
 
 bool SdlWindow::processEvents() {
@@ -118,9 +115,8 @@ bool SdlWindow::processEvents() {
                             _background = true;
                             if (_mouseDown || _fingerDown) {
                                 _mouseDown = _fingerDown = false;
-                                if (_callbacks.touch) {
-                                    _callbacks.touch(ScriptedPhase::Cancel, Vec2());
-                                }
+                                Director::getInstance()->getInputQueue()->push(InputEvent::Type::Cancel,
+                                                                               Vec2());
                             }
                             if (_callbacks.background) {
                                 _callbacks.background();
@@ -147,40 +143,41 @@ bool SdlWindow::processEvents() {
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
                     !_fingerDown) {
                     _mouseDown = true;
-                    touch(ScriptedPhase::Down, static_cast<float>(e.button.x),
+                    touch(InputEvent::Type::Down, static_cast<float>(e.button.x),
                           static_cast<float>(e.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID && _mouseDown) {
-                    touch(ScriptedPhase::Move, static_cast<float>(e.motion.x),
+                    touch(InputEvent::Type::Move, static_cast<float>(e.motion.x),
                           static_cast<float>(e.motion.y));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && _mouseDown) {
                     _mouseDown = false;
-                    touch(ScriptedPhase::Up, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    touch(InputEvent::Type::Up, static_cast<float>(e.button.x),
+                          static_cast<float>(e.button.y));
                 }
                 break;
             case SDL_FINGERDOWN:
                 if (!_fingerDown && !_mouseDown) {  // only the first finger is a touch
                     _fingerDown = true;
                     _finger = e.tfinger.fingerId;
-                    touch(ScriptedPhase::Down, e.tfinger.x * static_cast<float>(windowWidth()),
+                    touch(InputEvent::Type::Down, e.tfinger.x * static_cast<float>(windowWidth()),
                           e.tfinger.y * static_cast<float>(windowHeight()));
                 }
                 break;
             case SDL_FINGERMOTION:
                 if (_fingerDown && e.tfinger.fingerId == _finger) {
-                    touch(ScriptedPhase::Move, e.tfinger.x * static_cast<float>(windowWidth()),
+                    touch(InputEvent::Type::Move, e.tfinger.x * static_cast<float>(windowWidth()),
                           e.tfinger.y * static_cast<float>(windowHeight()));
                 }
                 break;
             case SDL_FINGERUP:
                 if (_fingerDown && e.tfinger.fingerId == _finger) {
                     _fingerDown = false;
-                    touch(ScriptedPhase::Up, e.tfinger.x * static_cast<float>(windowWidth()),
+                    touch(InputEvent::Type::Up, e.tfinger.x * static_cast<float>(windowWidth()),
                           e.tfinger.y * static_cast<float>(windowHeight()));
                 }
                 break;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Renderer.h"
-#include "engine/TouchScript.h"
+#include "engine/InputQueue.h"
 #include "engine/platform/PlatformWindow.h"
 
 namespace eng {
@@ -22,8 +22,9 @@ FrameLayout desktopFrameLayout(int frameWidth, int frameHeight);
 
 class SdlWindow : public PlatformWindow {
 public:
+    // The window's mouse and first finger go into the director's input queue as touches, in screen
+    // points; these say when the window goes to the background and comes back.
     struct Callbacks {
-        std::function<void(ScriptedPhase, Vec2)> touch;  // location in screen points
         std::function<void()> background;
         std::function<void()> foreground;
     };
@@ -46,7 +47,7 @@ public:
 private:
     SdlWindow() = default;
     void relayout();
-    void touch(ScriptedPhase phase, float windowX, float windowY);
+    void touch(InputEvent::Type type, float windowX, float windowY);
     int windowWidth() const;
     int windowHeight() const;
 

@@ -11,6 +11,7 @@
 
 #include "GlesRenderer.h"
 #include "engine/Director.h"
+#include "engine/FrameStep.h"
 #include "engine/InputQueue.h"
 #include "engine/Log.h"
 
@@ -257,13 +258,12 @@ void draw() {
     }
 }
 
-// One fixed step of the game, counted while it animates (as the headless program counts).
+// One fixed step of the game, counted while it animates (as the headless program counts); the
+// caller draws when it wants a picture.
 void tickFixed() {
-    Director* d = Director::getInstance();
-    if (d->isAnimating()) {
+    if (runFrame({static_cast<float>(fixedStep()), FrameDraw::Never}, nullptr).ticked) {
         ++host().frames;
     }
-    d->tick(static_cast<float>(fixedStep()));
 }
 
 // Keeps the picture of each moment due before the next step (as the headless program does).
@@ -302,12 +302,10 @@ void onAnimationFrame() {
                 return;
             }
             h.realSeconds += dt;
-            // A still scene is ticked but not drawn: the canvas keeps showing the last frame.
-            if (!d->stepFrame(static_cast<float>(dt))) {
-                noteFrameTime(emscripten_get_now() - began);
-                return;
-            }
-            break;
+            // A still scene is not drawn: the canvas keeps showing the last frame.
+            runFrame({static_cast<float>(dt), FrameDraw::WhenChanged}, draw);
+            noteFrameTime(emscripten_get_now() - began);
+            return;
         }
         case Pace::Fixed:
             takeDueShots();
