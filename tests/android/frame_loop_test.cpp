@@ -11,6 +11,7 @@
 #include "engine/Director.h"
 #include "engine/InputQueue.h"
 #include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/TextureCache.h"
 
 using namespace eng;
@@ -433,4 +434,53 @@ TEST_F(FrameLoopTest, AStillSceneIsTickedButNotDrawnUntilSomethingMovesOrANewSur
     Director::getInstance()->getInputQueue()->pushDown(Vec2(10.f, 10.f));
     EXPECT_TRUE(turn());
     EXPECT_EQ(surface.frames, drawn + 2);
+}
+
+TEST_F(FrameLoopTest, AStillLoopSleepsUntilTheNextTimerAtMostABoundAndWakesForATouchOrACommand) {
+    started = true;
+    post(FrameCommand::Kind::Surface, 720, 1280);
+    post(FrameCommand::Kind::Resume);
+    ASSERT_TRUE(turn());
+    Director* d = Director::getInstance();
+    d->getActionManager()->removeAllActions();
+    ASSERT_FALSE(turn());
+    const double interval = d->getAnimationInterval();
+    int owner = 0;
+    struct Case {
+        const char* what;
+        float timerIn;  // < 0: no timer
+        bool stopped;
+        double sleep;
+    };
+    const Case cases[] = {
+        {"nothing due", -1.f, false, kMaxIdleWait},
+        {"a timer soon", 0.05f, false, 0.05 - interval},  // woken one frame early to draw what it does
+        {"a timer within the next frame", 0.01f, false, 0.0},
+        {"a timer far off", 5.f, false, kMaxIdleWait},
+        {"in the background", 0.01f, true, kMaxIdleWait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d->getScheduler()->unscheduleAll();
+        if (c.timerIn >= 0.f) {
+            d->getScheduler()->schedule([](float) {}, &owner, c.timerIn, 0, c.timerIn, false, "timer");
+        }
+        if (c.stopped) {
+            d->stopAnimation();
+        }
+        EXPECT_NEAR(core.idleWait(), c.sleep, 1e-6);
+        d->startAnimation();
+    }
+    d->getScheduler()->unscheduleAll();
+    d->getInputQueue()->pushDown(Vec2(10.f, 10.f));
+    EXPECT_EQ(core.idleWait(), 0.0);  // a queued touch is a frame to run now
+    drainInput();
+
+    // Nothing came: the sleep runs out (here at once). A finger or a command ends it early.
+    EXPECT_FALSE(core.waitIdle(0.0));
+    core.touch(0, 0, 100.f, 100.f);
+    EXPECT_TRUE(core.waitIdle(0.0));
+    EXPECT_FALSE(core.waitIdle(0.0));  // that touch woke one sleep only
+    post(FrameCommand::Kind::Back);
+    EXPECT_TRUE(core.waitIdle(0.0));
 }

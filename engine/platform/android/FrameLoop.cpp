@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 // A frame after a long stall (a debugger, a slow device) advances the game by at most this much.
 constexpr float kMaxFrameSeconds = 0.1f;
+static_assert(kMaxIdleWait < kMaxFrameSeconds, "an idle sleep must not cost the game time");
 
 // The renderer in the keeper's context, made once the first context is current.
 class RendererClient final : public EglClient {
@@ -88,7 +89,7 @@ struct Loop {
                            : 0.f;
             last = now;
             if (core.canDraw() && !core.frame(dt)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(16));  // stopped or still: do not spin
+                core.waitIdle(core.idleWait());  // stopped or still: sleep until a timer or a touch
             }
         }
     }

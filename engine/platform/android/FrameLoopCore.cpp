@@ -1,6 +1,7 @@
 #include "FrameLoopCore.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/BackButton.h"
 #include "engine/Director.h"
@@ -73,11 +74,34 @@ void FrameLoopCore::touch(int action, int pointerId, float x, float y) {
         layout = _touchLayout;
     }
     Director::getInstance()->getInputQueue()->push(kTypes[action], frameToPoints(layout, x, y), pointerId);
+    std::lock_guard<std::mutex> lock(_mutex);
+    _touched = true;
+    _wake.notify_all();
 }
 
 void FrameLoopCore::waitForWork() {
     std::unique_lock<std::mutex> lock(_mutex);
     _wake.wait(lock, [&] { return !_queue.empty() || canDraw(); });
+}
+
+double FrameLoopCore::idleWait() const {
+    const Director* d = Director::getInstance();
+    if (!d->isAnimating()) {
+        return kMaxIdleWait;  // in the background: only a command brings the game back
+    }
+    if (!d->isStill()) {
+        return 0.0;
+    }
+    const double untilTimer = d->getTimeToNextTimer() - d->getAnimationInterval();
+    return std::clamp(untilTimer, 0.0, kMaxIdleWait);
+}
+
+bool FrameLoopCore::waitIdle(double seconds) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    const bool woken = _wake.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)),
+                                      [&] { return !_queue.empty() || _touched; });
+    _touched = false;
+    return woken;
 }
 
 void FrameLoopCore::handleCommands() {

@@ -49,6 +49,10 @@ Insets viewportInsets(const FrameLayout& layout, const Insets& surfacePixels);
 // that holds one screen's sheets.
 size_t trimmedTextureBudget(size_t untrimmed, int level);
 
+// The longest the loop sleeps after a frame that drew nothing. The loop caps a frame's time at a
+// little more (FrameLoop.cpp), so a sleep never costs the game any of its time.
+inline constexpr double kMaxIdleWait = 0.08;
+
 class FrameLoopCore {
 public:
     using AppSource = std::function<ApplicationDelegate*()>;
@@ -75,6 +79,12 @@ public:
     // frame was drawn (nothing to draw on, the director is stopped, or the scene was still).
     bool frame(float dt);
     bool isLaunched() const { return _launched; }
+    // After a frame that drew nothing: how long the loop may sleep before the next one, in seconds.
+    // Until one animation interval before the next timer is due (so that the frame it wakes for
+    // draws what the timer does), at most kMaxIdleWait; none while something moves.
+    double idleWait() const;
+    // Sleeps up to `seconds`, waking as soon as a command or a touch comes; true when one did.
+    bool waitIdle(double seconds);
 
 private:
     void handle(const FrameCommand& c);
@@ -91,6 +101,7 @@ private:
     std::deque<FrameCommand> _queue;
     uint64_t _posted = 0;
     uint64_t _handledUpTo = 0;
+    bool _touched = false;     // a touch came since the loop last slept
     FrameLayout _touchLayout;  // guarded by _mutex: touches come on the UI thread
     bool _hasLayout = false;
 
