@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 
 namespace eng {
 
@@ -51,41 +52,75 @@ bool parseInt(const std::string& s, long long lo, long long hi, long long& out) 
     return errno == 0 && end == s.c_str() + s.size() && out >= lo && out <= hi;
 }
 
+// The one list of the options: --help is written from it, the parser knows an option by it, and a
+// test holds USAGE.md's and the README's tables to it. Help lines after the first are indented;
+// "{toys}" stands for the toys' names.
+constexpr ProgramOption kOptions[] = {
+    {"--headless", "", "run without a window at a fixed step of 1/60 s"},
+    {"--size", "WxH", "frame size in pixels (default 600x800 windowed, 960x1280 headless)"},
+    {"--small-screen", "", "the platform answers that the screen is small"},
+    {"--safe-insets", "L,T,R,B",
+     "pretend unsafe margins (a cutout, system bars) of that many points\n"
+     "at the left, top, right and bottom edges, each 0 to 400"},
+    {"--seed", "N", "seed the random source (0..4294967295) so that a run replays"},
+    {"--data-dir", "DIR", "the writable folder (settings, analytics log)"},
+    {"--resources", "DIR", "the resource root (default: Resources beside the program)"},
+    {"--message-host", "URL",
+     "the web host in front of the message picture's path (http:// or https://;\n"
+     "only a plain http:// host given here allows plain HTTP)"},
+    {"--level", "NAME", "start task 1 of that toy at once, one of\n{toys}"},
+    {"--task", "N", "start that toy at task 1, 2 or 4 instead (development and reviews)"},
+    {"--touch-script", "FILE", "touches to inject at given simulated times"},
+    {"--event-log", "FILE", "write what happened as JSON lines"},
+    {"--screenshot", "T:FILE", "write the frame as PNG at simulated time T seconds (repeatable)"},
+    {"--quit-at", "T", "stop at simulated time T seconds"},
+    {"--autoplay", "",
+     "the program plays the whole game as a child would (or, with --level,\n"
+     "that toy from its task to the next screen), then quits headless:\n"
+     "status 0 when it finished, 1 when the game got stuck"},
+    {"--monkey", "N",
+     "N seeded random events (taps, drags, several fingers, trips to the\n"
+     "background...) spread over every screen, then the autoplay finishes\n"
+     "the game (implies --autoplay)"},
+    {"--help", "", "show this text"},
+};
+
+const ProgramOption* findOption(const std::string& name) {
+    for (const ProgramOption& o : kOptions) {
+        if (name == o.name) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
+std::span<const ProgramOption> programOptionTable() {
+    return kOptions;
+}
+
 std::string programUsage() {
+    constexpr size_t kHelpColumn = 24;
+    std::string options;
+    for (const ProgramOption& o : kOptions) {
+        std::string head = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
+        head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+        std::string help = o.help;
+        if (size_t at = help.find("{toys}"); at != std::string::npos) {
+            help.replace(at, 6, toyNames());
+        }
+        for (size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += kHelpColumn + 1) {
+            help.insert(at + 1, kHelpColumn, ' ');
+        }
+        options += head + help + "\n";
+    }
     return "Usage: toyworkshop [options]\n"
            "\n"
            "Plays the game in a window, or headless (no window, fixed time step, as fast as the machine\n"
            "allows, drawing only the frames a screenshot needs).\n"
-           "\n"
-           "  --headless            run without a window at a fixed step of 1/60 s\n"
-           "  --size WxH            frame size in pixels (default 600x800 windowed, 960x1280 headless)\n"
-           "  --small-screen        the platform answers that the screen is small\n"
-           "  --safe-insets L,T,R,B pretend unsafe margins (a cutout, system bars) of that many points\n"
-           "                        at the left, top, right and bottom edges, each 0 to 400\n"
-           "  --seed N              seed the random source (0..4294967295) so that a run replays\n"
-           "  --data-dir DIR        the writable folder (settings, analytics log)\n"
-           "  --resources DIR       the resource root (default: Resources beside the program)\n"
-           "  --message-host URL    the web host in front of the message picture's path (http:// or "
-           "https://;\n"
-           "                        only a plain http:// host given here allows plain HTTP)\n"
-           "  --level NAME          start task 1 of that toy at once, one of\n"
-           "                        " +
-           toyNames() +
-           "\n"
-           "  --task N              start that toy at task 1, 2 or 4 instead (development and reviews)\n"
-           "  --touch-script FILE   touches to inject at given simulated times\n"
-           "  --event-log FILE      write what happened as JSON lines\n"
-           "  --screenshot T:FILE   write the frame as PNG at simulated time T seconds (repeatable)\n"
-           "  --quit-at T           stop at simulated time T seconds\n"
-           "  --autoplay            the program plays the whole game as a child would (or, with --level,\n"
-           "                        that toy from its task to the next screen), then quits headless:\n"
-           "                        status 0 when it finished, 1 when the game got stuck\n"
-           "  --monkey N            N seeded random events (taps, drags, several fingers, trips to the\n"
-           "                        background...) spread over every screen, then the autoplay finishes\n"
-           "                        the game (implies --autoplay)\n"
-           "  --help                show this text\n"
+           "\n" +
+           options +
            "\n"
            "Touch script: one event a line, '#' starts a comment, times in simulated seconds, coordinates\n"
            "in screen points (origin at the bottom-left of the visible area, y up):\n"
@@ -100,6 +135,10 @@ bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     out = ProgramOptions{};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a != "-h" && !findOption(a)) {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
         auto value = [&](std::string& v) {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";

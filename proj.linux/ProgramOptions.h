@@ -1,6 +1,7 @@
 // The program's command line (see USAGE.md).
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ struct ProgramOptions {
     long monkeyEvents = 0;  // random events before the autoplay (0: none)
     bool help = false;
 };
+
+// One option of the command line: its name, the value it takes ("" for none) and its --help text.
+struct ProgramOption {
+    const char* name;
+    const char* value;
+    const char* help;
+};
+// Every option, in the order --help, USAGE.md and the README list them.
+std::span<const ProgramOption> programOptionTable();
 
 // Parses the arguments after the program name. False with `error` set to a message for the user.
 bool parseProgramOptions(const std::vector<std::string>& args, ProgramOptions& out, std::string& error);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "ProgramOptions.h"
 #include "engine/TouchScript.h"
@@ -43,6 +47,62 @@ TEST(ProgramOptions, EveryOptionLands) {
     EXPECT_FLOAT_EQ(o.launch.safeInsets.top, 40.5f);
     EXPECT_FLOAT_EQ(o.launch.safeInsets.right, 0.f);
     EXPECT_FLOAT_EQ(o.launch.safeInsets.bottom, 24.f);
+}
+
+// The `--name VALUE` cells of a markdown file's option table, in order.
+std::vector<std::string> documentedOptions(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| `--", 0) == 0) {
+            found.push_back(line.substr(3, line.find('`', 3) - 3));
+        }
+    }
+    return found;
+}
+
+TEST(ProgramOptions, TheOneTableIsWhatTheParserTakesAndHelpAndTheDocsList) {
+    // A value each option takes; the table must hold exactly these options.
+    const std::map<std::string, std::string> sample = {{"--headless", ""},
+                                                       {"--size", "720x1280"},
+                                                       {"--small-screen", ""},
+                                                       {"--safe-insets", "0,1,2,3"},
+                                                       {"--seed", "7"},
+                                                       {"--data-dir", "/tmp/d"},
+                                                       {"--resources", "/tmp/r"},
+                                                       {"--message-host", "https://example.test"},
+                                                       {"--level", "dino"},
+                                                       {"--task", "2"},
+                                                       {"--touch-script", "t.txt"},
+                                                       {"--event-log", "e.jsonl"},
+                                                       {"--screenshot", "1:a.png"},
+                                                       {"--quit-at", "3"},
+                                                       {"--autoplay", ""},
+                                                       {"--monkey", "5"},
+                                                       {"--help", ""}};
+    std::vector<std::string> listed;
+    const std::string help = programUsage();
+    for (const ProgramOption& option : programOptionTable()) {
+        const std::string cell =
+            std::string(option.name) + (*option.value ? std::string(" ") + option.value : "");
+        listed.push_back(cell);
+        EXPECT_NE(help.find("\n  " + cell + " "), std::string::npos) << cell;
+        ASSERT_EQ(sample.count(option.name), 1u) << option.name << " is new: give it a sample value here";
+        std::vector<std::string> args{option.name};
+        if (*option.value) {
+            args.push_back(sample.at(option.name));
+        }
+        ProgramOptions o;
+        std::string error;
+        EXPECT_TRUE(parseProgramOptions(args, o, error)) << option.name << ": " << error;
+        if (*option.value) {
+            EXPECT_FALSE(parseProgramOptions({option.name}, o, error)) << option.name << " takes a value";
+        }
+    }
+    EXPECT_EQ(listed.size(), sample.size());
+    EXPECT_EQ(documentedOptions(GAME_SOURCE_DIR "/proj.linux/USAGE.md"), listed);
+    EXPECT_EQ(documentedOptions(GAME_SOURCE_DIR "/README.md"), listed);
 }
 
 TEST(ProgramOptions, SizeDefaultsFollowTheMode) {
