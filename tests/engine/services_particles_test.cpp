@@ -332,6 +332,54 @@ TEST_F(ParticlesTest, LeavesOutOnlyTheQuadsWhollyOutsideWhatShows) {
     EXPECT_TRUE(away.calls.empty()) << "nothing shows, nothing is submitted";
 }
 
+TEST_F(ParticlesTest, EachQuantityChangesOverLifeOnItsOwn) {
+    // One particle, half-way through a life of 10 s, with one quantity going from start to end.
+    struct Case {
+        const char* name;
+        void (*set)(ParticleSystem::Settings&);
+        void (*check)(const Vertex* quad);
+    };
+    const Case cases[] = {
+        {"size", [](ParticleSystem::Settings& s) { s.endSize = 30.f; },
+         [](const Vertex* q) { EXPECT_NEAR(q[1].x - q[0].x, 20.f, 0.1f); }},
+        {"spin", [](ParticleSystem::Settings& s) { s.endSpin = 90.f; },
+         [](const Vertex* q) {  // turned 45 degrees clockwise: the bottom edge runs down to the right
+             EXPECT_NEAR(q[1].x - q[0].x, 7.07f, 0.1f);
+             EXPECT_NEAR(q[1].y - q[0].y, -7.07f, 0.1f);
+         }},
+        {"red", [](ParticleSystem::Settings& s) { s.endColor = Color4F(0.f, 1.f, 1.f, 1.f); },
+         [](const Vertex* q) { EXPECT_NEAR(q[0].r, 128, 1); }},
+        {"green", [](ParticleSystem::Settings& s) { s.endColor = Color4F(1.f, 0.f, 1.f, 1.f); },
+         [](const Vertex* q) { EXPECT_NEAR(q[0].g, 128, 1); }},
+        {"blue", [](ParticleSystem::Settings& s) { s.endColor = Color4F(1.f, 1.f, 0.f, 1.f); },
+         [](const Vertex* q) { EXPECT_NEAR(q[0].b, 128, 1); }},
+        {"alpha", [](ParticleSystem::Settings& s) { s.endColor = Color4F(1.f, 1.f, 1.f, 0.f); },
+         [](const Vertex* q) { EXPECT_NEAR(q[0].a, 128, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = steady(1, 100.f, 10.f);
+        s.startSize = 10.f;
+        s.endColor = s.startColor;
+        c.set(s);
+        auto p = ParticleSystem::create(s);
+        run(*p, 0.02f);
+        p->setSettings([&] {  // later particles would not change; the one alive still does
+            auto still = s;
+            still.endSize = ParticleSystem::kStartSizeEqualToEndSize;
+            still.endSpin = still.startSpin;
+            still.endColor = still.startColor;
+            return still;
+        }());
+        run(*p, 4.98f);
+        CaptureQueue q;
+        p->draw(q, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+        ASSERT_EQ(q.calls.size(), 1u);
+        ASSERT_EQ(q.calls[0].vertices.size(), 4u);
+        c.check(q.calls[0].vertices.data());
+    }
+}
+
 TEST_F(ParticlesTest, SeededRunsReplayExactly) {
     auto once = [] {
         seedRandom(99);

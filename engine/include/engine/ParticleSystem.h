@@ -162,6 +162,17 @@ private:
     float _elapsed = 0.f;
     double _emitCounter = 0.0;  // particles owed by the emission rate, fractional
     int _count = 0;
+    // Which streams some live particle changes over its life (a bit per stream); the others are not
+    // stepped.
+    enum : unsigned {
+        kSizeChanges = 1,
+        kSpinChanges = 2,
+        kRedChanges = 4,
+        kGreenChanges = 8,
+        kBlueChanges = 16,
+        kAlphaChanges = 32
+    };
+    unsigned _changing = 0;
 
     // One array per field (structure of arrays), sized totalParticles.
     std::vector<float> _x, _y;    // position relative to the birth origin, node units

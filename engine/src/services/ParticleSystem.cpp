@@ -146,6 +146,7 @@ void ParticleSystem::setTotalParticles(int n) {
     _s.totalParticles = n;
     allocate(n);
     _count = 0;
+    _changing = 0;
 }
 
 void ParticleSystem::allocate(int n) {
@@ -169,6 +170,7 @@ void ParticleSystem::resetSystem() {
     _elapsed = 0.f;
     _emitCounter = 0.0;
     _count = 0;
+    _changing = 0;
     if (!isUpdateScheduled()) {
         scheduleUpdate();  // a finished system stopped stepping; it moves again
     }
@@ -218,12 +220,27 @@ void ParticleSystem::emit(int n, float stepDt, const AffineTransform& world) {
         _db[i] = (clamp01(vary(s.endColor.b, s.endColorVar.b)) - b0) / life;
         _da[i] = (clamp01(vary(s.endColor.a, s.endColorVar.a)) - a0) / life;
 
+        _changing |= (_dsize[i] != 0.f ? kSizeChanges : 0u) | (_drot[i] != 0.f ? kSpinChanges : 0u) |
+                     (_dr[i] != 0.f ? kRedChanges : 0u) | (_dg[i] != 0.f ? kGreenChanges : 0u) |
+                     (_db[i] != 0.f ? kBlueChanges : 0u) | (_da[i] != 0.f ? kAlphaChanges : 0u);
+
         // Particles owed within one step are spread over it, as if each were born at its own moment;
         // a long step (a warm-up of 1 s) then gives a trail instead of one clump.
         float age = stepDt * (static_cast<float>(n - k) - 0.5f) / static_cast<float>(n);
         integrate(i, i + 1, age);
     }
 }
+
+namespace {
+
+// values[i] += deltas[i] * dt: one stream a loop, so that the compiler steps several at once.
+void advance(float* __restrict values, const float* __restrict deltas, int first, int last, float dt) {
+    for (int i = first; i < last; ++i) {
+        values[i] += deltas[i] * dt;
+    }
+}
+
+}  // namespace
 
 void ParticleSystem::integrate(int first, int last, float dt) {
     const float gx = _s.gravity.x;
@@ -232,7 +249,6 @@ void ParticleSystem::integrate(int first, int last, float dt) {
     float* __restrict y = _y.data();
     float* __restrict dx = _dx.data();
     float* __restrict dy = _dy.data();
-    float* __restrict life = _life.data();
     bool steer = _s.radialAccel != 0.f || _s.radialAccelVar != 0.f || _s.tangentialAccel != 0.f ||
                  _s.tangentialAccelVar != 0.f;
     if (steer) {
@@ -252,28 +268,34 @@ void ParticleSystem::integrate(int first, int last, float dt) {
             dy[i] += gy * dt;
         }
     }
-    float* __restrict size = _size.data();
-    float* __restrict rot = _rot.data();
-    float* __restrict r = _r.data();
-    float* __restrict g = _g.data();
-    float* __restrict b = _b.data();
-    float* __restrict a = _a.data();
-    const float* __restrict dsize = _dsize.data();
-    const float* __restrict drot = _drot.data();
-    const float* __restrict dr = _dr.data();
-    const float* __restrict dg = _dg.data();
-    const float* __restrict db = _db.data();
-    const float* __restrict da = _da.data();
+    advance(x, dx, first, last, dt);
+    advance(y, dy, first, last, dt);
+    float* __restrict life = _life.data();
     for (int i = first; i < last; ++i) {
-        x[i] += dx[i] * dt;
-        y[i] += dy[i] * dt;
         life[i] -= dt;
-        size[i] = std::max(size[i] + dsize[i] * dt, 0.f);
-        rot[i] += drot[i] * dt;
-        r[i] += dr[i] * dt;
-        g[i] += dg[i] * dt;
-        b[i] += db[i] * dt;
-        a[i] += da[i] * dt;
+    }
+    // Streams whose every live delta is zero are left as they are (snow keeps its size, spin and
+    // colour and only fades).
+    if (_changing & kSizeChanges) {
+        float* __restrict size = _size.data();
+        const float* __restrict dsize = _dsize.data();
+        for (int i = first; i < last; ++i) {
+            size[i] = std::max(size[i] + dsize[i] * dt, 0.f);
+        }
+    }
+    const struct {
+        unsigned bit;
+        std::vector<float>& values;
+        const std::vector<float>& deltas;
+    } streams[] = {{kSpinChanges, _rot, _drot},
+                   {kRedChanges, _r, _dr},
+                   {kGreenChanges, _g, _dg},
+                   {kBlueChanges, _b, _db},
+                   {kAlphaChanges, _a, _da}};
+    for (const auto& stream : streams) {
+        if (_changing & stream.bit) {
+            advance(stream.values.data(), stream.deltas.data(), first, last, dt);
+        }
     }
 }
 
@@ -300,6 +322,9 @@ void ParticleSystem::update(float dt) {
         } else {
             ++i;
         }
+    }
+    if (_count == 0) {
+        _changing = 0;
     }
 
     if (_active && _s.emissionRate > 0.f) {
