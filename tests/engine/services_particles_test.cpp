@@ -289,47 +289,50 @@ TEST_F(ParticlesTest, LeavesOutOnlyTheQuadsWhollyOutsideWhatShows) {
         Rect area;
         Rect getVisibleArea() const override { return area; }
     };
-    // Flakes spread well beyond a small window, turned (so their corners reach further than their
-    // size) and drawn through a sheared, scaled and moved node.
-    auto s = steady(400, 4000.f, 100.f);
-    s.posVar = Vec2(100.f, 100.f);
-    s.startSize = 8.f;
-    s.startSpin = 30.f;
-    s.endSpin = 30.f;
-    auto p = ParticleSystem::create(s);
-    run(*p, 0.2f);
-    ASSERT_EQ(p->getParticleCount(), 400);
-    const AffineTransform world{1.5f, 0.2f, -0.3f, 1.2f, 10.f, -5.f};
+    // Flakes spread well beyond a small window, upright or turned (then their corners reach further
+    // than their size), drawn through a sheared, scaled and moved node.
+    for (const float spin : {0.f, 30.f}) {
+        SCOPED_TRACE(spin);
+        auto s = steady(400, 4000.f, 100.f);
+        s.posVar = Vec2(100.f, 100.f);
+        s.startSize = 8.f;
+        s.startSpin = spin;
+        s.endSpin = spin;
+        auto p = ParticleSystem::create(s);
+        run(*p, 0.2f);
+        ASSERT_EQ(p->getParticleCount(), 400);
+        const AffineTransform world{1.5f, 0.2f, -0.3f, 1.2f, 10.f, -5.f};
 
-    CaptureQueue all;
-    p->draw(all, world, 255, Color3B::WHITE);
-    ASSERT_EQ(all.calls.size(), 1u);
-    AreaQueue window;
-    window.area = Rect(-40.f, -30.f, 90.f, 70.f);
-    p->draw(window, world, 255, Color3B::WHITE);
-    ASSERT_EQ(window.calls.size(), 1u);
+        CaptureQueue all;
+        p->draw(all, world, 255, Color3B::WHITE);
+        ASSERT_EQ(all.calls.size(), 1u);
+        AreaQueue window;
+        window.area = Rect(-40.f, -30.f, 90.f, 70.f);
+        p->draw(window, world, 255, Color3B::WHITE);
+        ASSERT_EQ(window.calls.size(), 1u);
 
-    // The kept quads are, in order, exactly those that touch the window.
-    std::vector<Vertex> expected;
-    for (int i = 0; i < 400; ++i) {
-        if (quadBounds(all.calls[0].vertices, i).intersectsRect(window.area)) {
-            auto from = all.calls[0].vertices.begin() + i * 4;
-            expected.insert(expected.end(), from, from + 4);
+        // The kept quads are, in order, exactly those that touch the window.
+        std::vector<Vertex> expected;
+        for (int i = 0; i < 400; ++i) {
+            if (quadBounds(all.calls[0].vertices, i).intersectsRect(window.area)) {
+                auto from = all.calls[0].vertices.begin() + i * 4;
+                expected.insert(expected.end(), from, from + 4);
+            }
         }
-    }
-    const size_t kept = window.calls[0].vertices.size() / 4;
-    EXPECT_GT(kept, 20u);
-    EXPECT_LT(kept, 300u);
-    ASSERT_EQ(window.calls[0].vertices.size(), expected.size());
-    for (size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_EQ(window.calls[0].vertices[k].x, expected[k].x) << "vertex " << k;
-        EXPECT_EQ(window.calls[0].vertices[k].y, expected[k].y) << "vertex " << k;
-    }
+        const size_t kept = window.calls[0].vertices.size() / 4;
+        EXPECT_GT(kept, 20u);
+        EXPECT_LT(kept, 300u);
+        ASSERT_EQ(window.calls[0].vertices.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(window.calls[0].vertices[k].x, expected[k].x) << "vertex " << k;
+            EXPECT_EQ(window.calls[0].vertices[k].y, expected[k].y) << "vertex " << k;
+        }
 
-    AreaQueue away;
-    away.area = Rect(1000.f, 1000.f, 10.f, 10.f);
-    p->draw(away, world, 255, Color3B::WHITE);
-    EXPECT_TRUE(away.calls.empty()) << "nothing shows, nothing is submitted";
+        AreaQueue away;
+        away.area = Rect(1000.f, 1000.f, 10.f, 10.f);
+        p->draw(away, world, 255, Color3B::WHITE);
+        EXPECT_TRUE(away.calls.empty()) << "nothing shows, nothing is submitted";
+    }
 }
 
 TEST_F(ParticlesTest, EachQuantityChangesOverLifeOnItsOwn) {
