@@ -733,7 +733,8 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<FiniteTimeAction> action) {
     a->_endless = true;
     a->_nextInner = action.get();
     // Only a plain sequence: a derived one may step its parts its own way.
-    if (typeid(*action) == typeid(Sequence)) {
+    const Action& plain = *action;
+    if (typeid(plain) == typeid(Sequence)) {
         a->_sequence = static_cast<Sequence*>(action.get());
     }
     a->_inner = std::move(action);
