@@ -15,7 +15,7 @@ struct Drop {
     enum class Kind {
         Nowhere,  // on no area: the part goes home
         Wrong,    // on an area that does not take it (not this part, not yet, or full)
-        Right,    // taken by `area` at its free landing point `landing`
+        Right,    // taken by `area` at `landing`, an index into its landing points still free
     };
     Kind kind = Kind::Nowhere;
     size_t area = 0;

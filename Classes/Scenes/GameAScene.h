@@ -33,8 +33,8 @@ public:
     bool canDemonstrate() override;
 
     bool handleInit(const std::string& levelName) override;
-    // The drop test: 1 right (a landing point is taken), -1 on an area that does not want the part,
-    // 0 on no area.
+    // Judges a drop by the drop rule and applies it: 1 right (a landing point is taken and becomes the
+    // part's target), -1 on an area that does not take the part, 0 on no area.
     virtual int check(GameObject* part, const eng::Vec2& point, bool flag);
     virtual void handleRight(GameObject* part);
     // Returns whether the part was far from home.
