@@ -8,13 +8,13 @@
 namespace play {
 
 void FrameClock::tick() {
-    const bool animating = eng::Director::getInstance()->isAnimating();
+    // The program's frame runs the engine's frame step; the frames the game ticked in are the
+    // director's count, so a frame in the background does not move the clock.
+    const uint64_t before = eng::Director::getInstance()->getTotalFrames();
     if (!_frame()) {
         throw PlayerStopped{};
     }
-    if (animating) {
-        ++_frames;
-    }
+    _frames += eng::Director::getInstance()->getTotalFrames() - before;
 }
 
 void FrameClock::tickWhileWaiting() {

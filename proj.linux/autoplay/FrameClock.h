@@ -1,5 +1,5 @@
-// The player's and the monkey's time: frames of the program's own loop, each one frame of input,
-// tick, screenshots due and (in a window) drawing, passed in by the program.
+// The player's and the monkey's time: frames of the program's own loop, passed in by the program, each
+// one run of the engine's frame step (eng::runFrame) with the screenshots due before it.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ public:
     FrameClock(std::function<bool()> frame, double step) : _frame(std::move(frame)), _step(step) {}
 
     double step() const { return _step; }
-    // Simulated seconds: frames in which the game ticked, times the step.
+    // Simulated seconds: frames in which the game ticked (the director counts them), times the step.
     double now() const { return static_cast<double>(_frames) * _step; }
     // A touch given before the next frame is written half a frame early, so that rounding its time
     // to the script's digits never moves it to the next frame.
