@@ -25,6 +25,7 @@ void startProgramServices(LaunchOptions& launch) {
     FileUtils::getInstance()->setResourceRoot(launch.resourceDir);
     FileUtils::getInstance()->setWritablePath(launch.dataDir);
     Settings::getInstance()->openInFolder(FileUtils::getInstance()->getWritablePath());
+    Settings::getInstance()->setWritesInBackground(true);  // the flush to disk can take several frames
     setLaunchOptions(launch);
 }
 

@@ -8,7 +8,8 @@ namespace eng {
 
 // Makes the resource and data folders absolute (asset names resolve against the root and are then
 // read by their full path), seeds the random source when the options ask for it, points the files at
-// both folders, opens the settings in the data folder and keeps the options for the game to read.
+// both folders, opens the settings in the data folder (written on a thread of their own) and keeps the
+// options for the game to read.
 void startProgramServices(LaunchOptions& launch);
 
 }  // namespace eng

@@ -176,4 +176,31 @@ TEST_F(SettingsTest, AnUnwritableFolderKeepsValuesInMemoryAndLogs) {
     EXPECT_TRUE(loggedContaining("no such folder", "cannot write"));
 }
 
+// Written in the background, the store's file holds the last values once flushed or once the store
+// is gone, and a write that fails is logged with the values kept in memory.
+TEST_F(SettingsTest, BackgroundWritesLandWholeAndFailuresAreLogged) {
+    {
+        Settings s(_file);
+        s.setWritesInBackground(true);
+        for (int i = 1; i <= 20; ++i) {
+            EXPECT_TRUE(s.setIntegerForKey("session_counter", i));
+        }
+        s.setIntegerForKey("last_version", 7);
+        s.flush();
+        EXPECT_EQ(Settings(_file).getIntegerForKey("session_counter"), 20);
+        s.setIntegerForKey("session_counter", 21);
+    }
+    Settings back(_file);
+    EXPECT_EQ(back.getIntegerForKey("session_counter"), 21) << "the store's end writes what waits";
+    EXPECT_EQ(back.getIntegerForKey("last_version"), 7);
+    EXPECT_FALSE(fs::exists(_file + ".tmp"));
+
+    Settings lost((_dir / "no such folder" / Settings::kFileName).string());
+    lost.setWritesInBackground(true);
+    EXPECT_TRUE(lost.setIntegerForKey("session_counter", 2));
+    lost.flush();
+    EXPECT_EQ(lost.getIntegerForKey("session_counter"), 2);
+    EXPECT_TRUE(loggedContaining("no such folder", "cannot write"));
+}
+
 }  // namespace

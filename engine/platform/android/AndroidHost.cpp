@@ -44,6 +44,7 @@ void setUpServices(JNIEnv* env, jobject assetManager, const std::string& filesDi
     }
     files->setWritablePath(filesDir);
     Settings::getInstance()->openInFolder(files->getWritablePath());
+    Settings::getInstance()->setWritesInBackground(true);  // a flush to flash can take several frames
     if (manager) {
         if (auto sound = createOpenSlSound(manager, kAssetRoot)) {
             SoundPlayer::getInstance()->setBackend(std::move(sound));

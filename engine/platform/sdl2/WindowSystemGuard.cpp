@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "engine/Log.h"
+#include "engine/Settings.h"
 
 #ifdef ENGINE_HAVE_X11
 #include <X11/Xlib.h>
@@ -33,13 +34,14 @@ int onXError(Display*, XErrorEvent* e) {
     return 0;
 }
 
-// Xlib ends the process as soon as this returns, so the end is made here, with status 0: every
-// setting is already on disk, since the store writes each one as it changes.
+// Xlib ends the process as soon as this returns, so the end is made here, with status 0, once the
+// settings' writes still on their way are on disk.
 int onXConnectionLost(Display*) {
     log("window system: the connection to the display is gone; ending");
     if (connectionLost()) {
         connectionLost()();
     }
+    Settings::getInstance()->flush();
     _exit(0);
 }
 #endif

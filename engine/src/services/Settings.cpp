@@ -7,10 +7,15 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include "engine/FileOpen.h"
 #include "engine/Log.h"
@@ -140,11 +145,123 @@ void setAside(const std::string& path) {
     }
 }
 
+// Writes the store's text to `path` atomically (see the header); false, logged, when it cannot.
+bool writeAtomically(const std::string& path, const std::string& data) {
+    std::string tmp = path + ".tmp";
+    // Without blocking: a FIFO made in its place must not hold the game up.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        log("settings: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    int err = errno;
+    ::close(fd);
+    if (!ok) {
+        log("settings: cannot write %s: %s", tmp.c_str(), std::strerror(err));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        log("settings: cannot replace %s: %s", path.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself lives in the folder's entry list; flush that too so it survives power loss.
+    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 }  // namespace
+
+// One thread writing the latest text it was handed; the main thread waits for it only in flush().
+struct Settings::Writer {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::optional<std::pair<std::string, std::string>> next;  // path, text
+    bool writing = false;
+    bool quit = false;
+    std::thread thread{[this] { loop(); }};
+
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        wake.notify_one();
+        thread.join();  // writes what is still waiting first
+    }
+    void post(std::string path, std::string text) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            next.emplace(std::move(path), std::move(text));
+        }
+        wake.notify_one();
+    }
+    void waitIdle() {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return !next && !writing; });
+    }
+    void loop() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            wake.wait(lock, [this] { return quit || next; });
+            if (!next) {
+                return;  // quit, nothing left
+            }
+            auto [path, text] = std::move(*next);
+            next.reset();
+            writing = true;
+            lock.unlock();
+            writeAtomically(path, text);
+            lock.lock();
+            writing = false;
+            idle.notify_all();
+        }
+    }
+};
+
+namespace {
+
+// Writes what is still waiting when the program ends.
+struct SettingsExitGuard {
+    ~SettingsExitGuard() { Settings::getInstance()->setWritesInBackground(false); }
+};
+
+}  // namespace
+
+Settings::Settings() = default;
+Settings::Settings(const std::string& filePath) {
+    open(filePath);
+}
+Settings::~Settings() = default;  // the writer's own end writes what waits
 
 Settings* Settings::getInstance() {
     static Settings* settings = new Settings();  // lives for the whole process
+    static SettingsExitGuard guard;
     return settings;
+}
+
+void Settings::setWritesInBackground(bool on) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    on = false;
+#endif
+    if (on && !_writer) {
+        _writer = std::make_unique<Writer>();
+    } else if (!on) {
+        _writer.reset();
+    }
+}
+
+void Settings::flush() {
+    if (_writer) {
+        _writer->waitIdle();
+    }
 }
 
 bool Settings::openInFolder(const std::string& folder) {
@@ -156,6 +273,7 @@ bool Settings::openInFolder(const std::string& folder) {
 }
 
 bool Settings::open(const std::string& filePath) {
+    flush();  // a write still on its way must land before the file is read
     _path = filePath;
     _values.clear();
 
@@ -232,7 +350,7 @@ bool Settings::clear() {
     return write();
 }
 
-bool Settings::write() const {
+bool Settings::write() {
     if (_path.empty()) {
         return true;  // in-memory store
     }
@@ -241,34 +359,11 @@ bool Settings::write() const {
         data += key + "=" + std::to_string(value) + "\n";
     }
     data += formatString("%s%08x\n", kChecksumKey, fnv1a(data.data(), data.size()));
-
-    std::string tmp = _path + ".tmp";
-    // Without blocking: a FIFO made in its place must not hold the game up.
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        log("settings: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-        return false;
+    if (_writer) {
+        _writer->post(_path, std::move(data));
+        return true;
     }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    int err = errno;
-    ::close(fd);
-    if (!ok) {
-        log("settings: cannot write %s: %s", tmp.c_str(), std::strerror(err));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), _path.c_str()) != 0) {
-        log("settings: cannot replace %s: %s", _path.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself lives in the folder's entry list; flush that too so it survives power loss.
-    int dir = ::open(folderOf(_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return writeAtomically(_path, data);
 }
 
 }  // namespace eng
