@@ -58,7 +58,8 @@ protected:
     // The inner action the next step will touch (composites set it), so the manager can fetch it
     // into the cache ahead of time.
     Action* _nextInner = nullptr;
-    // Never done (a repeat forever), so the manager need not ask after every step.
+    // Set by RepeatForever only: never done, so the manager need not ask after every step, and its
+    // common step can be taken inline.
     bool _endless = false;
 
     friend class ActionManager;

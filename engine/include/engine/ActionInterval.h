@@ -338,7 +338,28 @@ public:
     void stop() override;
     // Never done (stop it, or remove its node).
     bool isDone() const final { return false; }
-    void step(float dt) override;
+    void step(float dt) final;
+    // The common case of step(): while the inner sequence's running part has time left, steps that
+    // part directly with the values the sequence would work out. False when the full step must run.
+    bool stepWithinPart(float dt) {
+        if (!_part) {
+            return false;
+        }
+        const double cycle = dt > 0.f ? _cycleTime + dt : _cycleTime;
+        if (!(cycle < _roundDue)) {
+            return false;
+        }
+        // The same arithmetic as the full step and the sequence, in the same order: the same bits.
+        const float t = static_cast<float>(cycle / _length);
+        const double now = static_cast<double>(t) * _length;
+        if (!(t < 1.f && t >= 0.f && now < _partDue)) {
+            return false;
+        }
+        _cycleTime = cycle;
+        const double progress = (now - _partStart) / _partSpan;
+        _part->update(static_cast<float>(progress > 0.0 ? progress : 0.0));
+        return true;
+    }
     // The repeated action.
     FiniteTimeAction* getInnerAction() const { return _inner.get(); }
 
@@ -354,6 +375,7 @@ protected:
     Sequence* _sequence = nullptr;      // the inner action, when it is a plain sequence
     FiniteTimeAction* _part = nullptr;  // null: the next step takes the full path
     double _length = 0.0;               // the inner action's length
+    double _roundDue = 0.0;             // the length less the slack: the round ends here
     double _partStart = 0.0;            // the part's start and end within a round
     double _partDue = 0.0;              // its end, less the slack: from here on the full path
     double _partSpan = 0.0;

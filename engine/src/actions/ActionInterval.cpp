@@ -784,24 +784,13 @@ void RepeatForever::step(float dt) {
     if (!_target) {
         return;
     }
-    if (_part) {
-        // The same arithmetic as the full path below and Sequence::update, in the same order, so
-        // both give the same values to the bit.
-        const double length = _length;
-        const double cycle = dt > 0.f ? _cycleTime + dt : _cycleTime;
-        if (cycle < length - detail::timeEpsilon(length)) {
-            const float t = static_cast<float>(cycle / length);
-            const double now = static_cast<double>(t) * length;
-            if (t < 1.f && t >= 0.f && now < _partDue) {
-                _cycleTime = cycle;
-                _part->update(static_cast<float>(std::max(0.0, (now - _partStart) / _partSpan)));
-                return;
-            }
-        }
+    if (stepWithinPart(dt)) {
+        return;
     }
     const unsigned run = _runs;
     const double length = _inner->getDuration();
     _length = length;
+    _roundDue = length - detail::timeEpsilon(length);
     if (length <= 0.0) {
         // Zero-length rounds: one a step, or this would never end.
         _part = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Action.h"
+#include "engine/ActionInterval.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 
@@ -379,7 +380,7 @@ bool ActionManager::hasUnpausedActions() const {
 
 namespace {
 
-void prefetchObject(const void* p, size_t bytes) {
+[[gnu::always_inline]] inline void prefetchObject(const void* p, size_t bytes) {
     // Objects are only 8-byte aligned: the fields may spill into one more line.
     const char* c = static_cast<const char*>(p);
     for (size_t off = 0; off < bytes; off += 64) {
@@ -392,8 +393,9 @@ void prefetchObject(const void* p, size_t bytes) {
 
 // Thousands of nodes do not fit in the cache: fetch what the coming steps touch ahead. Each stage
 // reads only what the stage before fetched, following the chain of composites. `left` counts the
-// elements from `at` to the end of the order.
-inline void ActionManager::Impl::prefetchAhead(Element* const* at, size_t left) {
+// elements from `at` to the end of the order. Inlined by force: out of line, the compiler takes a
+// function of nothing but prefetches for one without effect and drops the call.
+[[gnu::always_inline]] inline void ActionManager::Impl::prefetchAhead(Element* const* at, size_t left) {
     if (kPrefetchElement < left) {
         __builtin_prefetch(at[kPrefetchElement]);
     }
@@ -425,7 +427,10 @@ inline void ActionManager::Impl::prefetchAhead(Element* const* at, size_t left) 
 // Steps one action of the element; takes it out when it is done or has stopped.
 inline void ActionManager::Impl::stepAction(Element& e, size_t index, Action* action, float dt) {
     stepping = action;
-    action->step(dt);
+    // A repeat forever's common step is inlined here.
+    if (!action->_endless || !static_cast<RepeatForever*>(action)->stepWithinPart(dt)) {
+        action->step(dt);
+    }
     stepping = nullptr;
     if (steppingTakenOut) {
         steppingTakenOut = nullptr;  // removed from inside its step
