@@ -48,11 +48,8 @@ SDL_BlendFactor sdlFactor(BlendFactor f) {
     return SDL_BLENDFACTOR_ONE;
 }
 
-// Rows [firstRow, firstRow + rows) of a premultiplied RGBA picture to straight ones: colour * 255 /
-// alpha, rounded and capped, looked up in a table (one entry per alpha and colour) instead of
-// divided. A fully transparent texel takes the colour of a neighbour that is not, so that filtering
-// a scaled edge blends towards the picture's colour rather than black (straight alpha has no fringe
-// only where transparent texels carry their neighbours' colour).
+}  // namespace
+
 void writeStraight(const uint8_t* picture, int width, int height, int firstRow, int rows, uint8_t* out,
                    int pitch) {
     static const std::vector<uint8_t> table = [] {
@@ -71,10 +68,20 @@ void writeStraight(const uint8_t* picture, int width, int height, int firstRow, 
         d[1] = row[p[1]];
         d[2] = row[p[2]];
     };
+    // Per column, with an empty one either side: whether the row or the rows above and below have
+    // some coverage there. Wide transparent areas then cost one look each instead of eight.
+    thread_local std::vector<uint8_t> cover;
+    cover.assign(static_cast<size_t>(width) + 2, 0);
     for (int y = firstRow; y < firstRow + rows; ++y) {
         const uint8_t* src = picture + static_cast<size_t>(y) * rowBytes;
         uint8_t* dst = out + static_cast<size_t>(y - firstRow) * static_cast<size_t>(pitch);
         std::memcpy(dst, src, rowBytes);
+        const uint8_t* above = y > 0 ? src - rowBytes : src;
+        const uint8_t* below = y + 1 < height ? src + rowBytes : src;
+        for (int x = 0; x < width; ++x) {
+            const size_t at = static_cast<size_t>(x) * 4 + 3;
+            cover[static_cast<size_t>(x) + 1] = src[at] | above[at] | below[at];
+        }
         for (int x = 0; x < width; ++x) {
             const uint8_t* p = src + static_cast<size_t>(x) * 4;
             const unsigned a = p[3];
@@ -83,6 +90,10 @@ void writeStraight(const uint8_t* picture, int width, int height, int firstRow, 
             }
             if (a != 0) {
                 straight(p, dst + static_cast<size_t>(x) * 4);
+                continue;
+            }
+            const auto column = static_cast<size_t>(x);
+            if ((cover[column] | cover[column + 1] | cover[column + 2]) == 0) {
                 continue;
             }
             // The first neighbour with some coverage lends its colour (left, right, above, below,
@@ -104,6 +115,8 @@ void writeStraight(const uint8_t* picture, int width, int height, int firstRow, 
         }
     }
 }
+
+namespace {
 
 SDL_Color premultipliedColor(const Vertex& v) {
     return {premultiplyChannel(v.r, v.a), premultiplyChannel(v.g, v.a), premultiplyChannel(v.b, v.a), v.a};

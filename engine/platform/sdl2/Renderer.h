@@ -132,6 +132,14 @@ private:
     int _layerPoolHeight = 0;
 };
 
+// Rows [firstRow, firstRow + rows) of a premultiplied RGBA picture of width x height, written straight
+// (not premultiplied) into `out`, `pitch` bytes a row: colour * 255 / alpha, rounded and capped. A fully
+// transparent texel takes the colour of its first neighbour with some coverage (left, right, above,
+// below, then the corners), so that filtering a scaled edge blends towards the picture's colour
+// rather than black. What the software renderer, which cannot blend premultiplied, is given.
+void writeStraight(const uint8_t* picture, int width, int height, int firstRow, int rows, uint8_t* out,
+                   int pitch);
+
 // Reads the renderer's current target (after endFrame) and writes it as a PNG. False and a log line
 // on failure.
 bool saveRendererPng(SDL_Renderer* renderer, const std::string& path);
