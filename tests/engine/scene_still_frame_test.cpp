@@ -9,6 +9,7 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/EventDispatcher.h"
+#include "engine/FrameStep.h"
 #include "engine/InputQueue.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scheduler.h"
@@ -23,7 +24,7 @@ protected:
     static int drawnOf(int n) {
         int drawn = 0;
         for (int i = 0; i < n; ++i) {
-            drawn += Director::getInstance()->stepFrame(1.f / 60) ? 1 : 0;
+            runFrame({1.f / 60, FrameDraw::WhenChanged}, [&] { ++drawn; });
         }
         return drawn;
     }
@@ -116,6 +117,47 @@ TEST_F(StillFrameTest, AStoppedLoopIsStillAndItsRestartIsDrawn) {
     EXPECT_EQ(drawnOf(10), 0);
     Director::getInstance()->startAnimation();
     EXPECT_EQ(drawnOf(10), 10);
+}
+
+// Headless frames tick without drawing; a frame in the background neither ticks nor draws, and
+// says so, so that a loop counting the game's frames leaves it out.
+TEST_F(StillFrameTest, AFrameSaysWhetherTheGameTickedAndWhetherItDrew) {
+    scene->runAction(RepeatForever::create(RotateBy::create(1.f, 360.f)));
+    int presented = 0;
+    const auto present = [&] { ++presented; };
+    const uint64_t before = Director::getInstance()->getTotalFrames();
+    FrameResult r = runFrame({1.f / 60, FrameDraw::Never}, present);
+    EXPECT_TRUE(r.ticked);
+    EXPECT_FALSE(r.drew);
+    r = runFrame({1.f / 60, FrameDraw::WhenChanged}, present);
+    EXPECT_TRUE(r.ticked && r.drew);
+    Director::getInstance()->stopAnimation();
+    for (FrameDraw draw : {FrameDraw::Never, FrameDraw::WhenChanged}) {
+        r = runFrame({1.f / 60, draw}, present);
+        EXPECT_FALSE(r.ticked || r.drew);
+    }
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), before + 2);
+}
+
+TEST(MeasuredStep, RealTimeSinceTheLastFrameCappedAndNoneForTimeThatDidNotCount) {
+    MeasuredStep step(0.1);
+    struct Call {
+        double now;
+        bool counted;
+        double dt;
+    };
+    const Call calls[] = {
+        {10.0, true, 0.0},      // the first frame has no time before it
+        {10.016, true, 0.016},  // a frame later
+        {12.0, true, 0.1},      // after a stall: at most the cap
+        {15.0, false, 0.0},     // back from the background: the time away is not play
+        {15.02, true, 0.02},    // a frame later
+        {15.01, true, 0.0},     // a clock that went back gives no negative step
+    };
+    for (const Call& c : calls) {
+        EXPECT_NEAR(step.next(c.now, c.counted), c.dt, 1e-9) << c.now;
+    }
 }
 
 }  // namespace

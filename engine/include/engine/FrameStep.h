@@ -19,6 +19,21 @@ struct FrameStep {
     FrameDraw draw = FrameDraw::WhenChanged;
 };
 
+// The step of a loop paced by real time (Android, a page at its own pace): the seconds since the
+// last frame, at most `maxStep` so that the game does not jump after a stall or a debugger, and 0
+// for a frame after time that does not count (the first frame, the background, no surface).
+class MeasuredStep {
+public:
+    explicit MeasuredStep(double maxStep) : _maxStep(maxStep) {}
+    // `now`: seconds on a steady clock. `counted`: whether the time since the last call was play.
+    double next(double now, bool counted);
+
+private:
+    double _maxStep;
+    double _last = 0.0;
+    bool _started = false;
+};
+
 struct FrameResult {
     bool ticked = false;  // the game runs (it is not in the background) and ticked by the step
     bool drew = false;    // `present` ran

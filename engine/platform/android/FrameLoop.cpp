@@ -15,6 +15,7 @@
 #include "JniHelper.h"
 #include "StartHook.h"
 #include "engine/Director.h"
+#include "engine/FrameStep.h"
 #include "engine/Log.h"
 
 namespace eng::android {
@@ -77,17 +78,14 @@ struct Loop {
     void run() {
         JniHelper::getEnv();  // game code calls Java (the platform answers) from this thread
         Director::getInstance();
-        Clock::time_point last = Clock::now();
+        MeasuredStep step(kMaxFrameSeconds);
         for (;;) {
             core.waitForWork();
             const bool wasDrawing = core.canDraw();
             core.handleCommands();
-            const Clock::time_point now = Clock::now();
             // Time spent without frames (in the background, without a surface) does not count.
-            const float dt =
-                wasDrawing ? std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameSeconds)
-                           : 0.f;
-            last = now;
+            const auto dt = static_cast<float>(step.next(
+                std::chrono::duration<double>(Clock::now().time_since_epoch()).count(), wasDrawing));
             if (core.canDraw() && !core.frame(dt)) {
                 core.waitIdle(core.idleWait());  // stopped or still: sleep until a timer or a touch
             }

@@ -39,7 +39,8 @@ struct Host {
     Pace pace = Pace::RealTime;
     std::vector<double> shots;
     size_t nextShot = 0;
-    double lastTime = -1.0;
+    MeasuredStep realStep{kMaxFrameSeconds};
+    bool away = false;           // the page was hidden since the last real-time frame
     std::vector<float> frameMs;  // main-thread time of the latest browser frames (tick and draw)
     size_t frameAt = 0;
     uint64_t frames = 0;       // fixed steps the game ticked while animating
@@ -203,7 +204,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (hidden) {
         h.app->applicationDidEnterBackground();
     } else {
-        h.lastTime = -1.0;  // the time away is not the game's
+        h.away = true;  // the time away is not the game's
         h.app->applicationWillEnterForeground();
     }
     return EM_FALSE;
@@ -295,9 +296,8 @@ void onAnimationFrame() {
     Director* d = Director::getInstance();
     switch (h.pace) {
         case Pace::RealTime: {
-            const double dt =
-                h.lastTime < 0 ? 0.0 : std::min((began - h.lastTime) / 1000.0, kMaxFrameSeconds);
-            h.lastTime = began;
+            const double dt = h.realStep.next(began / 1000.0, !h.away);
+            h.away = false;
             if (!d->isAnimating()) {
                 return;
             }

@@ -1,8 +1,17 @@
 #include "engine/FrameStep.h"
 
+#include <algorithm>
+
 #include "engine/Director.h"
 
 namespace eng {
+
+double MeasuredStep::next(double now, bool counted) {
+    const double dt = counted && _started ? std::clamp(now - _last, 0.0, _maxStep) : 0.0;
+    _last = now;
+    _started = true;
+    return dt;
+}
 
 FrameResult runFrame(const FrameStep& step, const std::function<void()>& present) {
     Director* director = Director::getInstance();
