@@ -155,6 +155,14 @@ void ParticleSystem::allocate(int n) {
                     &_rot, &_drot, &_r,  &_g,  &_b,  &_a,  &_dr,     &_dg,         &_db,   &_da}) {
         v->assign(size, 0.f);
     }
+    for (auto* v : {&_centreX, &_centreY}) {
+        v->clear();
+        v->reserve(size);
+    }
+    for (auto* v : {&_shown, &_order}) {
+        v->clear();
+        v->reserve(size);
+    }
     _vertices.clear();
     _vertices.reserve(size * 4);
 }
