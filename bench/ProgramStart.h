@@ -8,12 +8,14 @@
 #include <string>
 
 #include "ServicesStart.h"
+#include "engine/Settings.h"
 
 namespace bench {
 
 // `data` is emptied first, so that every start is a first launch.
 inline void startServicesLikeTheProgram(const std::string& resources, const std::filesystem::path& data,
                                         uint32_t seed) {
+    eng::Settings::getInstance()->flush();  // a write for an earlier start must not land in the new folder
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     eng::LaunchOptions launch;

@@ -47,6 +47,7 @@
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
 #include "engine/TextureCache.h"
 #include "engine/Transition.h"
 #include "engine/platform/PlatformWindow.h"
@@ -161,6 +162,7 @@ std::vector<Frame> playWholeGame(SDL_Renderer* sdl, DecodeCounts& decodes, std::
     }
     HttpClient::getInstance()->shutdown();
     TextureCache::getInstance()->waitForQuit();
+    Settings::getInstance()->flush();  // its writer must not find the folder gone
     std::filesystem::remove_all(data);
     if (status != 0) {
         error = "the autoplay did not finish the game";

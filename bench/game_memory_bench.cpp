@@ -36,6 +36,7 @@
 #include "engine/InputQueue.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
 #include "engine/TextureCache.h"
 #include "engine/TouchScript.h"
 #include "engine/platform/PlatformWindow.h"
@@ -199,6 +200,7 @@ void BM_WholeGame(benchmark::State& state) {
                      screens[i].texturesMB, screens[i].lastMB, screens[i].rssMB,
                      i == peakScreen ? "  <- texture peak" : "");
     }
+    Settings::getInstance()->flush();  // its writer must not find the folder gone
     std::filesystem::remove_all(data);
 }
 
