@@ -8,6 +8,7 @@
 #include "engine/FrameStep.h"
 #include "engine/InputQueue.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "engine/TextureCache.h"
 
 namespace eng::android {
@@ -140,6 +141,8 @@ void FrameLoopCore::handle(const FrameCommand& c) {
                 if (app) {
                     app->applicationDidEnterBackground();
                 }
+                // A paused app may be ended without another word: what was saved must be on disk.
+                Settings::getInstance()->flush();
             }
             break;
         case FrameCommand::Kind::Resume:
