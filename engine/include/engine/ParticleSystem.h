@@ -170,8 +170,7 @@ private:
         kRedChanges = 4,
         kGreenChanges = 8,
         kBlueChanges = 16,
-        kAlphaChanges = 32,
-        kTurned = 64  // some live particle was born turned
+        kAlphaChanges = 32
     };
     unsigned _changing = 0;
 
@@ -185,11 +184,7 @@ private:
     std::vector<float> _rot, _drot;
     std::vector<float> _r, _g, _b, _a, _dr, _dg, _db, _da;
 
-    // Reused each frame: where each quad's centre lands in the world, whether it shows, the indices
-    // of those shown, their quads.
-    std::vector<float> _centreX, _centreY;
-    std::vector<int> _shown, _order;
-    std::vector<Vertex> _vertices;
+    std::vector<Vertex> _vertices;  // reused each frame
 };
 
 }  // namespace eng

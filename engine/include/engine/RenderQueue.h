@@ -48,10 +48,9 @@ public:
     }
     // The part of the world, in points, that can show in this frame. A quad wholly outside it draws
     // nothing, so a node with many quads may leave those out. The default is the whole plane.
-    virtual Rect getVisibleArea() const {
-        constexpr float kFar = std::numeric_limits<float>::max() / 4;
-        return {-kFar, -kFar, 2 * kFar, 2 * kFar};
-    }
+    virtual Rect getVisibleArea() const { return kWholePlane; }
+    static constexpr float kFar = std::numeric_limits<float>::max() / 4;
+    static constexpr Rect kWholePlane{-kFar, -kFar, 2 * kFar, 2 * kFar};
     // Starts a group drawn offscreen and composited as one picture (a cross-fade's scene).
     virtual void beginLayer() {}
     // Ends the group begun last and blends it over what is below with the given opacity.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -155,14 +156,6 @@ void ParticleSystem::allocate(int n) {
                     &_rot, &_drot, &_r,  &_g,  &_b,  &_a,  &_dr,     &_dg,         &_db,   &_da}) {
         v->assign(size, 0.f);
     }
-    for (auto* v : {&_centreX, &_centreY}) {
-        v->clear();
-        v->reserve(size);
-    }
-    for (auto* v : {&_shown, &_order}) {
-        v->clear();
-        v->reserve(size);
-    }
     _vertices.clear();
     _vertices.reserve(size * 4);
 }
@@ -230,8 +223,7 @@ void ParticleSystem::emit(int n, float stepDt, const AffineTransform& world) {
 
         _changing |= (_dsize[i] != 0.f ? kSizeChanges : 0u) | (_drot[i] != 0.f ? kSpinChanges : 0u) |
                      (_dr[i] != 0.f ? kRedChanges : 0u) | (_dg[i] != 0.f ? kGreenChanges : 0u) |
-                     (_db[i] != 0.f ? kBlueChanges : 0u) | (_da[i] != 0.f ? kAlphaChanges : 0u) |
-                     (startSpin != 0.f ? kTurned : 0u);
+                     (_db[i] != 0.f ? kBlueChanges : 0u) | (_da[i] != 0.f ? kAlphaChanges : 0u);
 
         // Particles owed within one step are spread over it, as if each were born at its own moment;
         // a long step (a warm-up of 1 s) then gives a trail instead of one clump.
@@ -375,94 +367,63 @@ void ParticleSystem::draw(RenderQueue& queue, const AffineTransform& world, uint
     if (_count == 0) {
         return;
     }
-    const auto n = static_cast<size_t>(_count);
-    _centreX.resize(n);
-    _centreY.resize(n);
-    _shown.resize(n);
-    _order.resize(n);
-    float* __restrict cx = _centreX.data();
-    float* __restrict cy = _centreY.data();
-    const float* __restrict x = _x.data();
-    const float* __restrict y = _y.data();
-    const float* __restrict ox = _ox.data();
-    const float* __restrict oy = _oy.data();
-    const float* __restrict size = _size.data();
-    const float wa = world.a, wb = world.b, wc = world.c, wd = world.d;
-    // A free particle's birth place is in the world already; a relative one's (zero) moves with the node.
-    const bool freeMode = _s.positionType == PositionType::Free;
-    const float tx = freeMode ? 0.f : world.tx;
-    const float ty = freeMode ? 0.f : world.ty;
-    for (int i = 0; i < _count; ++i) {
-        cx[i] = (ox[i] + tx) + (wa * x[i] + wc * y[i]);
-        cy[i] = (oy[i] + ty) + (wb * x[i] + wd * y[i]);
-    }
-
-    // Snow goes on falling long after it has left the screen: flakes wholly outside what shows are
-    // not handed on. Shown and hidden ones come mixed, so they are sorted out without a branch (a
-    // branch would guess wrong half the time): a flag a particle, then the list of those shown.
-    const Rect area = queue.getVisibleArea();
-    const float minX = area.getMinX(), maxX = area.getMaxX(), minY = area.getMinY(), maxY = area.getMaxY();
-    const bool turned = (_changing & (kSpinChanges | kTurned)) != 0;
-    int* __restrict shown = _shown.data();
-    if (!turned) {
-        for (int i = 0; i < _count; ++i) {
-            const float h = size[i] * 0.5f;
-            const float reachX = std::fabs(wa * h) + std::fabs(wc * h);
-            const float reachY = std::fabs(wb * h) + std::fabs(wd * h);
-            shown[i] = static_cast<int>((cx[i] + reachX >= minX) & (cx[i] - reachX <= maxX) &
-                                        (cy[i] + reachY >= minY) & (cy[i] - reachY <= maxY));
-        }
-    }
-    int* __restrict order = _order.data();
-    int count = 0;
-    for (int i = 0; i < _count; ++i) {
-        order[count] = i;
-        count += turned ? 1 : shown[i];
-    }
-
-    _vertices.resize(n * 4);
+    _vertices.resize(static_cast<size_t>(_count) * 4);
     Vertex* out = _vertices.data();
-    int drawn = 0;
+    const bool freeMode = _s.positionType == PositionType::Free;
     const auto cr = static_cast<float>(color.r), cg = static_cast<float>(color.g),
                cb = static_cast<float>(color.b);
     const auto ca = static_cast<float>(opacity);
-    for (int k = 0; k < count; ++k) {
-        const int i = order[k];
-        const Vec2 centre(cx[i], cy[i]);
-        const float h = size[i] * 0.5f;
-        // Corner offsets, turned clockwise by the spin, then through the node's linear transform.
-        Vec2 ex(wa * h, wb * h), ey(wc * h, wd * h);
-        if (turned) {
+    // Snow goes on falling long after it has left the screen: such flakes are not handed on. A
+    // queue that shows the whole plane gets the loop without the test.
+    const Rect area = queue.getVisibleArea();
+    const float minX = area.getMinX(), maxX = area.getMaxX(), minY = area.getMinY(), maxY = area.getMaxY();
+    const bool cull = area.size.width < RenderQueue::kWholePlane.size.width ||
+                      area.size.height < RenderQueue::kWholePlane.size.height;
+    auto fill = [&](auto culling) {
+        int drawn = 0;
+        for (int i = 0; i < _count; ++i) {
+            Vec2 centre = freeMode ? Vec2(_ox[i], _oy[i]) + world.applyVector(Vec2(_x[i], _y[i]))
+                                   : world.apply(Vec2(_x[i], _y[i]));
+            float h = _size[i] * 0.5f;
+            // Corner offsets, turned clockwise by the spin, then through the node's linear transform.
+            Vec2 ex(h, 0.f), ey(0.f, h);
             if (_rot[i] != 0.f) {
-                const float rad = -_rot[i] * kDegToRad;
-                const float c = std::cos(rad), sn = std::sin(rad);
-                ex = world.applyVector(Vec2(h * c, h * sn));
-                ey = world.applyVector(Vec2(-h * sn, h * c));
+                float rad = -_rot[i] * kDegToRad;
+                float c = std::cos(rad), sn = std::sin(rad);
+                ex = Vec2(h * c, h * sn);
+                ey = Vec2(-h * sn, h * c);
             }
-            const float reachX = std::fabs(ex.x) + std::fabs(ey.x);
-            const float reachY = std::fabs(ex.y) + std::fabs(ey.y);
-            if (centre.x + reachX < minX || centre.x - reachX > maxX || centre.y + reachY < minY ||
-                centre.y - reachY > maxY) {
-                continue;
+            ex = world.applyVector(ex);
+            ey = world.applyVector(ey);
+            if constexpr (decltype(culling)::value) {
+                const float reachX = std::fabs(ex.x) + std::fabs(ey.x);
+                const float reachY = std::fabs(ex.y) + std::fabs(ey.y);
+                if (centre.x + reachX < minX || centre.x - reachX > maxX || centre.y + reachY < minY ||
+                    centre.y - reachY > maxY) {
+                    continue;
+                }
+            }
+            uint8_t r = toByte(_r[i], cr), g = toByte(_g[i], cg), b = toByte(_b[i], cb),
+                    a = toByte(_a[i], ca);
+            Vertex* q = out + (decltype(culling)::value ? drawn : i) * 4;
+            ++drawn;
+            const Vec2 corners[4] = {centre - ex - ey, centre + ex - ey, centre - ex + ey, centre + ex + ey};
+            const float us[4] = {0.f, 1.f, 0.f, 1.f};
+            const float vs[4] = {1.f, 1.f, 0.f, 0.f};
+            for (int c = 0; c < 4; ++c) {
+                q[c].x = corners[c].x;
+                q[c].y = corners[c].y;
+                q[c].r = r;
+                q[c].g = g;
+                q[c].b = b;
+                q[c].a = a;
+                q[c].u = us[c];
+                q[c].v = vs[c];
             }
         }
-        uint8_t r = toByte(_r[i], cr), g = toByte(_g[i], cg), b = toByte(_b[i], cb), a = toByte(_a[i], ca);
-        Vertex* q = out + drawn * 4;
-        ++drawn;
-        const Vec2 corners[4] = {centre - ex - ey, centre + ex - ey, centre - ex + ey, centre + ex + ey};
-        const float us[4] = {0.f, 1.f, 0.f, 1.f};
-        const float vs[4] = {1.f, 1.f, 0.f, 0.f};
-        for (int c = 0; c < 4; ++c) {
-            q[c].x = corners[c].x;
-            q[c].y = corners[c].y;
-            q[c].r = r;
-            q[c].g = g;
-            q[c].b = b;
-            q[c].a = a;
-            q[c].u = us[c];
-            q[c].v = vs[c];
-        }
-    }
+        return drawn;
+    };
+    const int drawn = cull ? fill(std::true_type{}) : fill(std::false_type{});
     if (drawn > 0) {
         queue.submitQuads(_texture.get(), _s.blend, out, drawn);
     }
