@@ -196,6 +196,28 @@ TEST_F(TextureCacheTest, SynchronousLoadOfAFileOnItsWaySharesTheWorkersDecode) {
     EXPECT_FALSE(logs.has({"failed"}));
 }
 
+// The screen that loaded it synchronously may let the texture go before the worker's delivery
+// comes round (a busy machine can hold the worker back for many frames): the waiters still get it.
+TEST_F(TextureCacheTest, WaitersGetTheTextureASynchronousLoadMadeAndLetGo) {
+    std::vector<uint8_t> seen;
+    int calls = 0;
+    cache->addImageAsync("b.pvr.ccz", [&](Texture2D* t) {
+        ++calls;
+        seen = t->getPixels().toVector();
+    });
+    fixtures::LogCatcher logs;
+    {
+        RefPtr<Texture2D> now = cache->addImage("b.pvr.ccz");
+        ASSERT_TRUE(now);
+    }
+    cache->removeUnusedTextures();
+    ASSERT_TRUE(tickUntil([&] { return cache->getPendingAsyncCount() == 0; }));
+    cache->waitForQuit();  // the worker's own late result reaches no later test
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, px);
+    EXPECT_FALSE(logs.has({"failed"}));
+}
+
 TEST_F(TextureCacheTest, FailedAsyncLoadsCallNothingAndLog) {
     fixtures::LogCatcher logs;
     int calls = 0;

@@ -94,6 +94,8 @@ private:
     TextureCache();
     // Keeps a picture read from the file at `fullPath`, which it can be read back from.
     RefPtr<Texture2D> addFileImage(Image&& image, const std::string& fullPath);
+    // Reads and decodes the file on this thread; a picture that fails is remembered as failed.
+    RefPtr<Texture2D> decodeFile(const std::string& filename, const std::string& fullPath);
     ~TextureCache();
     struct Impl;
     std::unique_ptr<Impl> _impl;

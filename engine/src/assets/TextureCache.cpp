@@ -111,6 +111,9 @@ struct TextureCache::Impl {
     // For a synchronous load of a file an asynchronous one is waiting for: the worker's picture
     // (waiting for it when the worker is on it), or empty when the caller should decode it itself.
     std::shared_ptr<Image> takeFromWorker(const std::string& fullPath);
+    // Main thread: a synchronous load made the texture the waiters for `fullPath` want; they get it
+    // on the next frame, as from the worker.
+    void handOver(const std::string& fullPath, const RefPtr<Texture2D>& texture);
 };
 
 // Stops the worker when the program ends; the cache itself lives on, as textures may still be held.
@@ -144,10 +147,21 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
     }
     if (_impl->waiting.count(fullPath) != 0) {
         // Decoding it a second time would hold the picture twice until the worker's copy is dropped.
+        RefPtr<Texture2D> texture;
         if (std::shared_ptr<Image> image = _impl->takeFromWorker(fullPath)) {
-            return addFileImage(std::move(*image), fullPath);
+            texture = addFileImage(std::move(*image), fullPath);
+        } else {
+            texture = decodeFile(filename, fullPath);
         }
+        if (texture) {
+            _impl->handOver(fullPath, texture);
+        }
+        return texture;
     }
+    return decodeFile(filename, fullPath);
+}
+
+RefPtr<Texture2D> TextureCache::decodeFile(const std::string& filename, const std::string& fullPath) {
     const FileStamp stamp = stampOf(fullPath);
     std::vector<uint8_t> bytes = FileUtils::readWholeFile(fullPath);
     Image image;
@@ -157,6 +171,27 @@ RefPtr<Texture2D> TextureCache::addImage(const std::string& filename) {
         return nullptr;
     }
     return addFileImage(std::move(image), fullPath);
+}
+
+void TextureCache::Impl::handOver(const std::string& fullPath, const RefPtr<Texture2D>& texture) {
+    auto node = waiting.extract(fullPath);
+    if (node.empty()) {
+        return;
+    }
+    // The waiters hold the texture themselves: the screen may let it go before the worker's own
+    // delivery comes round, and that delivery then finds nobody waiting.
+    Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [this, texture, callbacks = std::move(node.mapped()), current = generation]() {
+            if (current != generation) {
+                return;  // the cache was stopped since; its waiters are gone
+            }
+            pending -= std::min(pending, callbacks.size());
+            for (const auto& callback : callbacks) {
+                if (callback) {
+                    callback(texture.get());
+                }
+            }
+        });
 }
 
 RefPtr<Texture2D> TextureCache::addFileImage(Image&& image, const std::string& fullPath) {
@@ -317,6 +352,9 @@ void TextureCache::Impl::deliver(const std::string& fullPath, std::shared_ptr<Im
             return;  // the cache was stopped since; its waiters are gone
         }
         decoded.erase(fullPath);
+    }
+    if (image && !image->isValid()) {
+        return;  // a synchronous load took this picture and handed its waiters the texture
     }
     auto node = waiting.extract(fullPath);
     if (node.empty()) {
