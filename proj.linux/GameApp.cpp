@@ -3,15 +3,15 @@
 #include <memory>
 
 #include "AppDelegate.h"
-#include "DesktopAnalytics.h"
 #include "GameStart.h"
 #include "Utils/FlurryWrapper.h"
+#include "Utils/LocalAnalytics.h"
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
 
 std::unique_ptr<eng::ApplicationDelegate> eng::createApplicationDelegate() {
     static PlatformUtilsDesktop platform(getGameStart().smallScreen);
     FlurryWrapper::setClient(
-        std::make_unique<DesktopAnalytics>(FileUtils::getInstance()->getWritablePath() + "analytics.jsonl"));
+        std::make_unique<LocalAnalytics>(FileUtils::getInstance()->getWritablePath() + "analytics.jsonl"));
     return std::make_unique<AppDelegate>(&platform);
 }

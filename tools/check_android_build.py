@@ -43,8 +43,6 @@ FORBIDDEN_PERMISSIONS = re.compile(r"LOCATION|AD_ID|PHONE_STATE|PHONE_NUMBERS|WI
 KNOWN_ABIS = {"armeabi-v7a", "arm64-v8a", "x86", "x86_64"}
 DESKTOP_BACKENDS = ("sdl2", "headless", "curl", "template")
 # Folders whose every source the app must build.
-# Plain C++ of the desktop program that the app shares: the local analytics client.
-SHARED_PROGRAM_FILES = ("proj.linux/DesktopAnalytics.cpp",)
 BUILT_FOLDERS = ("engine/src", "engine/platform/android", "engine/platform/gles2", "Classes",
                  "proj.android-studio/app/jni")
 SOURCE_EXT = (".cpp", ".c", ".cc")
@@ -372,7 +370,7 @@ class Checker:
             built_rel.add(r)
         for r in sorted(built_rel):
             parts = r.split("/")
-            if (r.startswith("proj.linux/") and r not in SHARED_PROGRAM_FILES) or r.startswith("tests/"):
+            if r.startswith("proj.linux/") or r.startswith("tests/"):
                 self.fail(where, "builds %s, which is not part of the app" % r)
             elif len(parts) > 2 and parts[:2] == ["engine", "platform"] and parts[2] in DESKTOP_BACKENDS:
                 self.fail(where, "builds %s of the desktop-only %s backend" % (r, parts[2]))

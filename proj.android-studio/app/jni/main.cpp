@@ -6,11 +6,11 @@
 
 #include "AndroidLog.h"
 #include "AppDelegate.h"
-#include "DesktopAnalytics.h"
 #include "GameStart.h"
 #include "PlatformUtilsAndroid.h"
 #include "StartHook.h"
 #include "Utils/FlurryWrapper.h"
+#include "Utils/LocalAnalytics.h"
 #include "engine/platform/PlatformWindow.h"
 
 namespace {
@@ -21,8 +21,8 @@ std::unique_ptr<eng::ApplicationDelegate> eng::createApplicationDelegate() {
     android::logPrint(android::LogPriority::Debug, "main",
                       "starting the game: making the application object");
     const LaunchOptions& launch = getLaunchOptions();
-    FlurryWrapper::setClient(std::make_unique<DesktopAnalytics>(
-        launch.dataDir.empty() ? "" : launch.dataDir + "/analytics.jsonl"));
+    FlurryWrapper::setClient(
+        std::make_unique<LocalAnalytics>(launch.dataDir.empty() ? "" : launch.dataDir + "/analytics.jsonl"));
     // A device says itself whether its screen is small, and starts at the loading screen.
     GameStart start;
     start.messageHost = android::getStartMessageHost();

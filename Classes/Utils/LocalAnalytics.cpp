@@ -1,4 +1,4 @@
-#include "DesktopAnalytics.h"
+#include "Utils/LocalAnalytics.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,15 +32,15 @@ double now() {
 
 }  // namespace
 
-DesktopAnalytics::DesktopAnalytics(std::string filePath) : _path(std::move(filePath)) {}
+LocalAnalytics::LocalAnalytics(std::string filePath) : _path(std::move(filePath)) {}
 
-DesktopAnalytics::~DesktopAnalytics() {
+LocalAnalytics::~LocalAnalytics() {
     if (_fd >= 0) {
         ::close(_fd);
     }
 }
 
-bool DesktopAnalytics::open() {
+bool LocalAnalytics::open() {
     std::string reason;
     _fd = openPlainFile(_path, FileOpenMode::ReadAppend, reason);
     if (_fd < 0) {
@@ -60,7 +60,7 @@ bool DesktopAnalytics::open() {
     return true;
 }
 
-void DesktopAnalytics::append(const std::string& line) {
+void LocalAnalytics::append(const std::string& line) {
     if (_path.empty() || _failed || (_fd < 0 && !open())) {
         return;
     }
@@ -91,28 +91,28 @@ void DesktopAnalytics::append(const std::string& line) {
     _cut = false;
 }
 
-void DesktopAnalytics::session(const char* op) {
+void LocalAnalytics::session(const char* op) {
     EventLog::record("analytics", {{"session", std::string(op)}});
     append(EventLog::toJson(now(), "analytics", {{"session", std::string(op)}}));
 }
 
-void DesktopAnalytics::initialise() {
+void LocalAnalytics::initialise() {
     session("init");
 }
-void DesktopAnalytics::startSession() {
+void LocalAnalytics::startSession() {
     session("start");
 }
-void DesktopAnalytics::endSession() {
+void LocalAnalytics::endSession() {
     session("end");
 }
 
-void DesktopAnalytics::logEvent(const std::string& name, const AnalyticsParams& params, bool timed) {
+void LocalAnalytics::logEvent(const std::string& name, const AnalyticsParams& params, bool timed) {
     const EventLog::RawJson p{paramsJson(params)};
     EventLog::record("analytics", {{"event", name}, {"params", p}, {"timed", timed}});
     append(EventLog::toJson(now(), "analytics", {{"event", name}, {"params", p}, {"timed", timed}}));
 }
 
-void DesktopAnalytics::endTimedEvent(const std::string& name, const AnalyticsParams& params) {
+void LocalAnalytics::endTimedEvent(const std::string& name, const AnalyticsParams& params) {
     const EventLog::RawJson p{paramsJson(params)};
     EventLog::record("analytics", {{"event", name}, {"params", p}, {"end", true}});
     append(EventLog::toJson(now(), "analytics", {{"event", name}, {"params", p}, {"end", true}}));

@@ -1,8 +1,8 @@
-// The desktop's analytics client: nothing leaves the machine. Every call becomes an "analytics" line
-// of the event log and the same JSON line appended to analytics.jsonl in the writable folder.
-// Appends are checked: a failure (a full disk, a file grown past its limit) is logged once for each
-// reason, and the events go on to the event log. A last line left cut short, by an earlier run or
-// by a failed append, is ended before the next line, so every whole line is one JSON object.
+// The game's analytics client on every platform: nothing leaves the device. Every call becomes an "analytics"
+// line of the event log and the same JSON line appended to analytics.jsonl in the writable folder. Appends
+// are checked: a failure (a full disk, a file grown past its limit) is logged once for each reason, and the
+// events go on to the event log. A last line left cut short, by an earlier run or by a failed append, is
+// ended before the next line, so every whole line is one JSON object.
 #pragma once
 
 #include <set>
@@ -10,11 +10,11 @@
 
 #include "Utils/AnalyticsClient.h"
 
-class DesktopAnalytics : public AnalyticsClient {
+class LocalAnalytics : public AnalyticsClient {
 public:
     // Appends to `filePath` ("" writes no file).
-    explicit DesktopAnalytics(std::string filePath);
-    ~DesktopAnalytics() override;
+    explicit LocalAnalytics(std::string filePath);
+    ~LocalAnalytics() override;
 
     void initialise() override;
     void startSession() override;
