@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <span>
 
+#include "engine/Log.h"
+
 namespace eng {
 
 namespace {
@@ -32,14 +34,7 @@ bool isFolder(const std::string& path) {
 }
 
 bool parseSeconds(const std::string& s, double& out) {
-    if (s.empty()) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out) && out >= 0.0 &&
-           out <= kMaxSeconds;
+    return parseNumber(s, out) && out >= 0.0 && out <= kMaxSeconds;
 }
 
 bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {

@@ -57,9 +57,8 @@ bool takeWebOptions(std::vector<std::string>& args, WebOptions& out, std::string
                 return false;
             }
         } else {
-            char* end = nullptr;
-            const double t = std::strtod(v.c_str(), &end);
-            if (end == v.c_str() || *end != '\0' || !(t >= 0.0) || t > 1e6) {
+            double t = 0.0;
+            if (!eng::parseNumber(v, t) || t < 0.0 || t > 1e6) {
                 error = "--shot takes seconds from 0, not '" + v + "'";
                 return false;
             }

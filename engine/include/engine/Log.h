@@ -20,4 +20,8 @@ void setLogToStderr(bool enabled);
 // printf-style formatting into a std::string.
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Reads `text` as one finite number as strtod does, all of it (no "inf", nothing after);
+// false when it is not one, `out` then undefined. The command line, touch scripts and the page share it.
+bool parseNumber(const std::string& text, double& out);
+
 }  // namespace eng

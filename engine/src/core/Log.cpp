@@ -1,7 +1,10 @@
 #include "engine/Log.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -85,6 +88,16 @@ std::string formatString(const char* format, ...) {
     std::string out = vformat(format, args);
     va_end(args);
     return out;
+}
+
+bool parseNumber(const std::string& text, double& out) {
+    if (text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(out);
 }
 
 }  // namespace eng

@@ -13,20 +13,11 @@
 #include <sstream>
 
 #include "engine/FileOpen.h"
+#include "engine/Log.h"
 
 namespace eng {
 
 namespace {
-
-bool parseNumber(const std::string& word, double& out) {
-    if (word.empty()) {
-        return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtod(word.c_str(), &end);
-    return errno == 0 && end == word.c_str() + word.size() && std::isfinite(out);
-}
 
 std::string describeLimit(double seconds) {
     return seconds == kMaxScriptTime ? "a day (" + std::to_string(int(kMaxScriptTime)) + " s)"
