@@ -593,7 +593,5 @@ void Home::addSnowFlake(const std::string& name, float rate, Node* parent, const
     snow->setPosition(ps.width * relative.x, ps.height * relative.y + fs.height / 2);
     ParticleSystem* raw = snow.get();
     parent->addChild(snow, 0);
-    for (int i = 0; i < static_cast<int>(warmUp * 10); ++i) {
-        raw->update(1.f);
-    }
+    raw->prefill(static_cast<float>(static_cast<int>(warmUp * 10)));
 }

@@ -217,6 +217,61 @@ TEST_F(ParticlesTest, WarmUpByDirectUpdatesSpreadsSnowDownTheScreen) {
     EXPECT_GT(maxX, 860.f);
 }
 
+// A filled system looks like one stepped there: as many flakes, spread down the screen and faded
+// alike (the quartiles of height and of alpha), and it goes on as a stepped one does.
+TEST_F(ParticlesTest, PrefillSpreadsSnowAsSteppingThereDoes) {
+    struct Look {
+        int count;
+        std::vector<float> heights, alphas;  // quartiles
+    };
+    auto look = [](ParticleSystem& p) {
+        CaptureQueue q;
+        p.draw(q, p.getNodeToWorldTransform(), 255, Color3B::WHITE);
+        Look out{p.getParticleCount(), {}, {}};
+        std::vector<float> ys, as;
+        for (const auto& call : q.calls) {
+            for (size_t i = 0; i < call.vertices.size() / 4; ++i) {
+                ys.push_back(quadCentre(call.vertices, static_cast<int>(i)).y);
+                as.push_back(call.vertices[i * 4].a);
+            }
+        }
+        std::sort(ys.begin(), ys.end());
+        std::sort(as.begin(), as.end());
+        for (float f : {0.25f, 0.5f, 0.75f}) {
+            out.heights.push_back(ys.empty() ? 0.f : ys[static_cast<size_t>(f * ys.size())]);
+            out.alphas.push_back(as.empty() ? 0.f : as[static_cast<size_t>(f * as.size())]);
+        }
+        return out;
+    };
+    auto make = [] {
+        auto snow = ParticleSystem::createSnow();
+        snow->setPosition(480, 1280);
+        snow->setSpeed(15.f);
+        return snow;
+    };
+    auto stepped = make();
+    for (int i = 0; i < 100; ++i) {
+        stepped->update(1.f);
+    }
+    auto filled = make();
+    filled->prefill(100.f);
+    const Look a = look(*stepped);
+    const Look b = look(*filled);
+    EXPECT_NEAR(b.count, a.count, a.count / 8);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(b.heights[i], a.heights[i], 80.f) << "height quartile " << i;
+        EXPECT_NEAR(b.alphas[i], a.alphas[i], 20.f) << "alpha quartile " << i;
+    }
+    EXPECT_FLOAT_EQ(filled->getElapsed(), 100.f);
+
+    for (int i = 0; i < 20; ++i) {
+        stepped->update(1.f);
+        filled->update(1.f);
+    }
+    EXPECT_NEAR(filled->getParticleCount(), stepped->getParticleCount(), a.count / 8)
+        << "and it goes on alike";
+}
+
 TEST_F(ParticlesTest, FreeParticlesKeepTheirWorldPlaceRelativeOnesFollow) {
     for (auto type : {ParticleSystem::PositionType::Free, ParticleSystem::PositionType::Relative}) {
         bool isFree = type == ParticleSystem::PositionType::Free;

@@ -77,6 +77,11 @@ public:
     // system from its parent when auto-removal is on (callers must not touch it afterwards unless
     // they hold a reference).
     void update(float dt) override;
+    // Fills an empty, endless system as if it had been emitting for `seconds`: each particle born in
+    // that time that would still live, where steady motion since its birth puts it. One pass over
+    // those particles, where stepping there costs a pass over all of them a step (a system that
+    // steers its particles, ends, or has some already is stepped a second at a time instead).
+    void prefill(float seconds);
     // Stops emitting; live particles play out.
     void stopSystem();
     // Kills every particle and starts emitting again from time 0.
@@ -155,6 +160,8 @@ private:
     void emit(int n, float stepDt, const AffineTransform& world);
     void integrate(int first, int last, float dt);
     void kill(int i);
+    // Kills every particle whose life is over.
+    void killFinished();
 
     Settings _s;
     RefPtr<Texture2D> _texture;

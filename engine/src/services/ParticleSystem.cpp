@@ -177,6 +177,37 @@ void ParticleSystem::resetSystem() {
     }
 }
 
+void ParticleSystem::prefill(float seconds) {
+    const Settings& s = _s;
+    if (!(seconds > 0.f)) {
+        return;
+    }
+    const bool steer = s.radialAccel != 0.f || s.radialAccelVar != 0.f || s.tangentialAccel != 0.f ||
+                       s.tangentialAccelVar != 0.f;
+    if (steer || _count > 0 || !_active || s.duration != kDurationInfinity || !(s.emissionRate > 0.f)) {
+        for (float left = seconds; left > 0.f; left -= 1.f) {
+            update(std::min(left, 1.f));
+        }
+        return;
+    }
+    // Only the births of the last life time can still live, and a full system keeps the youngest.
+    const float window = std::min(
+        {seconds, s.life + std::fabs(s.lifeVar), static_cast<float>(s.totalParticles) / s.emissionRate});
+    const int n = std::min(s.totalParticles, static_cast<int>(window * s.emissionRate));
+    if (n > 0) {
+        emit(n, window, getNodeToWorldTransform());
+        // emit moved each by one step of its age a (spread over the window as it spreads births over a
+        // step): x0 + (v + g a) a. Steady motion from birth is x0 + v a + g a^2 / 2.
+        for (int k = 0; k < n; ++k) {
+            const float a = window * (static_cast<float>(n - k) - 0.5f) / static_cast<float>(n);
+            _x[static_cast<size_t>(k)] -= 0.5f * s.gravity.x * a * a;
+            _y[static_cast<size_t>(k)] -= 0.5f * s.gravity.y * a * a;
+        }
+    }
+    killFinished();
+    _elapsed += seconds;
+}
+
 void ParticleSystem::emit(int n, float stepDt, const AffineTransform& world) {
     const Settings& s = _s;
     Vec2 origin = s.positionType == PositionType::Free ? world.apply(Vec2::ZERO) : Vec2::ZERO;
@@ -300,6 +331,19 @@ void ParticleSystem::integrate(int first, int last, float dt) {
     }
 }
 
+void ParticleSystem::killFinished() {
+    for (int i = 0; i < _count;) {
+        if (_life[static_cast<size_t>(i)] <= 0.f) {
+            kill(i);
+        } else {
+            ++i;
+        }
+    }
+    if (_count == 0) {
+        _changing = 0;
+    }
+}
+
 void ParticleSystem::kill(int i) {
     int last = --_count;
     if (i == last) {
@@ -317,16 +361,7 @@ void ParticleSystem::update(float dt) {
     }
     // Age the living first, so that those born in this step are not aged twice.
     integrate(0, _count, dt);
-    for (int i = 0; i < _count;) {
-        if (_life[static_cast<size_t>(i)] <= 0.f) {
-            kill(i);
-        } else {
-            ++i;
-        }
-    }
-    if (_count == 0) {
-        _changing = 0;
-    }
+    killFinished();
 
     if (_active && _s.emissionRate > 0.f) {
         float emitDt = dt;
