@@ -180,13 +180,16 @@ TEST_F(GlesRendererTest, RunsLongerThanOneDrawCallAreSplit) {
         const char* name;
         std::vector<int> submits;  // quads a call; 0 for a sprite's single node-space quad
         int drawCalls;
+        bool twoTextures = false;  // each call changes texture, so each is a run of its own
     } cases[] = {
         {"one run of exactly the most", {most}, 1},
         {"one submission over twice the most", {2 * most + 3000}, 3},
         {"a run continued past the most", {most - 100, 200}, 2},
         {"sprite quads past the most", std::vector<int>(most + 500, 0), 2},
+        {"runs of their own across the most", {most - 100, 50, 300, most}, 4, true},
     };
     auto tex = solidTexture(2, 2, {255, 255, 255, 255});
+    auto other = solidTexture(2, 2, {255, 255, 255, 255});
     GlesCanvas c(width, 200);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -197,17 +200,20 @@ TEST_F(GlesRendererTest, RunsLongerThanOneDrawCallAreSplit) {
         std::vector<Vertex> v = pixelQuads(total);
         c.begin();
         const Vertex* next = v.data();
-        for (int n : k.submits) {
+        for (size_t call = 0; call < k.submits.size(); ++call) {
+            const int n = k.submits[call];
+            const Texture2D* t = k.twoTextures && call % 2 == 1 ? other.get() : tex.get();
             if (n == 0) {
-                c.renderer->submitQuad(tex.get(), BlendMode::Normal, next, AffineTransform::IDENTITY,
+                c.renderer->submitQuad(t, BlendMode::Normal, next, AffineTransform::IDENTITY,
                                        {255, 255, 255, 255});
             } else {
-                c.renderer->submitQuads(tex.get(), BlendMode::Normal, next, n);
+                c.renderer->submitQuads(t, BlendMode::Normal, next, n);
             }
             next += static_cast<size_t>(std::max(n, 1)) * 4;
         }
         c.end();
         EXPECT_EQ(c.renderer->getDrawCallCount(), k.drawCalls);
+        EXPECT_EQ(c.renderer->getVertexUploadCount(), 1);
         Picture p = c.read();
         int white = 0;
         for (int i = 0; i < width * 200; ++i) {

@@ -112,6 +112,7 @@ GLuint makeTexture(GLint filter) {
 
 GlesRenderer::GlesRenderer() {
     _vertices.reserve(4 * 1024);
+    _runs.reserve(64);
 }
 
 GlesRenderer::~GlesRenderer() {
@@ -183,16 +184,10 @@ void GlesRenderer::bindState() {
     glUseProgram(_program);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kColor);
     glEnableVertexAttribArray(kTexCoord);
-    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
-    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    pointAttributes(0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -209,12 +204,25 @@ void GlesRenderer::bindState() {
     _boundBlend = -1;
 }
 
+void GlesRenderer::pointAttributes(int firstQuad) {
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    const size_t at = static_cast<size_t>(firstQuad) * 4 * sizeof(Vertex);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(at + offsetof(Vertex, x)));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(at + offsetof(Vertex, r)));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(at + offsetof(Vertex, u)));
+    _attributesAt = firstQuad;
+}
+
 void GlesRenderer::beginFrame(const FrameLayout& layout) {
     _layout = layout;
     _drawCalls = 0;
+    _vertexUploads = 0;
     _vertices.clear();
-    _batchTexture = nullptr;
-    _batchResolved = {};
+    _runs.clear();
+    _runOpen = false;
     _layerStack.clear();
     if (!_ready && !_failed) {
         _ready = prepare();
@@ -330,15 +338,14 @@ void GlesRenderer::contextLost() {
     _program = _vertexBuffer = _indexBuffer = _white = 0;
     _ready = _failed = false;
     _vertices.clear();
-    _batchTexture = nullptr;
-    _batchResolved = {};
+    _runs.clear();
+    _runOpen = false;
 }
 
 void GlesRenderer::forget(TextureHandle* handle) {
-    if (handle->name && _batchResolved.name == handle->name) {
-        flush();  // the run still points at this texture
-        _batchTexture = nullptr;
-        _batchResolved = {};
+    const auto usesIt = [handle](const Run& r) { return r.texture.name == handle->name; };
+    if (handle->name && std::any_of(_runs.begin(), _runs.end(), usesIt)) {
+        flush();  // runs waiting still point at this texture
     }
     if (_boundTexture == handle->name) {
         _boundTexture = 0;
@@ -406,16 +413,18 @@ GlesRenderer::Resolved GlesRenderer::upload(const Texture2D& texture) {
 }
 
 bool GlesRenderer::joinRun(const Texture2D* texture, BlendMode blend) {
-    if (texture != _batchTexture || blend != _batchBlend || _vertices.empty()) {
-        flush();
-        _batchTexture = texture;
-        _batchBlend = blend;
-        _batchResolved = resolve(texture);
+    if (_runOpen && texture == _batchTexture && blend == _batchBlend) {
+        return true;
     }
-    if (!_batchResolved.name) {
-        _batchTexture = nullptr;
+    const Resolved resolved = resolve(texture);
+    if (!resolved.name) {
+        _runOpen = false;
         return false;  // upload failed and was logged; draw nothing rather than a white box
     }
+    _runs.push_back({resolved, blend, static_cast<int>(_vertices.size() / 4), 0});
+    _batchTexture = texture;
+    _batchBlend = blend;
+    _runOpen = true;
     return true;
 }
 
@@ -427,9 +436,7 @@ void GlesRenderer::submitQuad(const Texture2D* texture, BlendMode blend, const V
     for (int k = 0; k < 4; ++k) {
         _vertices.push_back(mapVertex(local[k], world, color));
     }
-    if (_vertices.size() >= static_cast<size_t>(kMaxQuadsPerDraw) * 4) {
-        flush();
-    }
+    ++_runs.back().quads;
 }
 
 void GlesRenderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices,
@@ -437,28 +444,46 @@ void GlesRenderer::submitQuads(const Texture2D* texture, BlendMode blend, const 
     if (quadCount <= 0 || !vertices || !_ready || !joinRun(texture, blend)) {
         return;
     }
-    while (quadCount > 0) {
-        size_t room = static_cast<size_t>(kMaxQuadsPerDraw) - _vertices.size() / 4;
-        size_t take = std::min(room, static_cast<size_t>(quadCount));
-        _vertices.insert(_vertices.end(), vertices, vertices + take * 4);
-        vertices += take * 4;
-        quadCount -= static_cast<int>(take);
-        if (take == room) {
-            draw(_batchResolved, _batchBlend, _vertices.data(), kMaxQuadsPerDraw);
-            _vertices.clear();
-        }
-    }
+    _vertices.insert(_vertices.end(), vertices, vertices + static_cast<size_t>(quadCount) * 4);
+    _runs.back().quads += quadCount;
 }
 
 void GlesRenderer::flush() {
-    if (_vertices.empty()) {
+    _runOpen = false;
+    if (_runs.empty()) {
         return;
     }
-    draw(_batchResolved, _batchBlend, _vertices.data(), static_cast<int>(_vertices.size() / 4));
+    // One fresh store for all of it: the driver need not wait for a draw still reading the last one.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                 _vertices.data(), GL_STREAM_DRAW);
+    ++_vertexUploads;
+    if (_attributesAt != 0) {
+        pointAttributes(0);
+    }
+    // The index buffer numbers kMaxQuadsPerDraw quads from where the attributes point; a run beyond
+    // that moves them to its own first quad.
+    for (const Run& run : _runs) {
+        setState(run.texture, run.blend);
+        int quad = run.firstQuad;
+        int left = run.quads;
+        while (left > 0) {
+            const int count = std::min(left, kMaxQuadsPerDraw);
+            if (quad + count > _attributesAt + kMaxQuadsPerDraw) {
+                pointAttributes(quad);
+            }
+            const size_t firstIndex = static_cast<size_t>(quad - _attributesAt) * 6;
+            glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(firstIndex * sizeof(GLushort)));
+            ++_drawCalls;
+            quad += count;
+            left -= count;
+        }
+    }
+    _runs.clear();
     _vertices.clear();
 }
 
-void GlesRenderer::draw(Resolved texture, BlendMode blend, const Vertex* vertices, int quadCount) {
+void GlesRenderer::setState(Resolved texture, BlendMode blend) {
     if (_boundTexture != texture.name) {
         glBindTexture(GL_TEXTURE_2D, texture.name);
         _boundTexture = texture.name;
@@ -474,12 +499,6 @@ void GlesRenderer::draw(Resolved texture, BlendMode blend, const Vertex* vertice
                             glFactor(r.dstAlpha));
         _boundBlend = blendKey;
     }
-    // A fresh store each time: the driver need not wait for the draw that still reads the last one.
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(quadCount) * 4 * static_cast<GLsizeiptr>(sizeof(Vertex)), vertices,
-                 GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_SHORT, nullptr);
-    ++_drawCalls;
 }
 
 void GlesRenderer::deleteLayers() {
@@ -584,9 +603,14 @@ void GlesRenderer::endLayer(uint8_t opacity) {
         c.v = v;
         return c;
     };
+    // A run of its own, drawn with whatever follows it into the target below.
+    _runs.push_back({{_layerPool[static_cast<size_t>(layer)].texture, true},
+                     BlendMode::Normal,
+                     static_cast<int>(_vertices.size() / 4),
+                     1});
     const Vertex quad[4] = {corner(0, 0, u0, 0), corner(x1, 0, u1, 0), corner(0, y1, u0, 1),
                             corner(x1, y1, u1, 1)};
-    draw({_layerPool[static_cast<size_t>(layer)].texture, true}, BlendMode::Normal, quad, 1);
+    _vertices.insert(_vertices.end(), quad, quad + 4);
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 // The OpenGL ES 2 drawing backend (Android, and desktops with EGL): takes the engine's quads in world
-// points and draws them with one shader program, a vertex buffer streamed per draw and a fixed index
-// buffer, one draw call per run of quads that share texture and blending. It follows the rules of
+// points and draws them with one shader program, a fixed index buffer and a vertex buffer filled once
+// a frame (once a layer where there are layers), one draw call per run of quads that share texture and
+// blending, set up with only the state that changes from the run before. It follows the rules of
 // DrawRules.h, so it shows the picture the SDL renderer shows. Plain GLES 2.0, no extensions.
 //
 // Every call needs the GL context current on the calling thread. Textures are uploaded ahead of
@@ -53,6 +54,8 @@ public:
     bool isReady() const { return _ready; }
     // Draw calls made since beginFrame.
     int getDrawCallCount() const { return _drawCalls; }
+    // Vertex buffer fills since beginFrame: one for the frame, one more for each layer begun or ended.
+    int getVertexUploadCount() const { return _vertexUploads; }
     // Uploads, ahead of their first draw, the textures the texture cache holds that no backend has
     // yet: about `budgetBytes` of pixels a call, a big one in bands of rows over several frames, so no
     // frame carries a whole sheet. endFrame calls it with kUploadBudgetBytes.
@@ -95,8 +98,11 @@ private:
     void uploadAheadRows(int rows);
     void dropAhead();
     void forget(TextureHandle* handle);
+    // Uploads the vertices of the runs waiting and draws them, in order.
     void flush();
-    void draw(Resolved texture, BlendMode blend, const Vertex* vertices, int quadCount);
+    void setState(Resolved texture, BlendMode blend);
+    // Points the vertex attributes at quad `firstQuad` of the buffer.
+    void pointAttributes(int firstQuad);
     int layerTarget(size_t depth);
     void bindTopTarget();
     void deleteLayers();
@@ -119,12 +125,22 @@ private:
     int _boundPremultiply = -1;
     int _boundBlend = -1;
 
-    // The run being built: quads with one texture and one blending.
+    // The runs waiting to be drawn, their vertices one after the other in _vertices; the last one is
+    // still open to more quads of _batchTexture with _batchBlend while _runOpen.
+    struct Run {
+        Resolved texture;
+        BlendMode blend = BlendMode::Normal;
+        int firstQuad = 0;
+        int quads = 0;
+    };
     const Texture2D* _batchTexture = nullptr;
-    Resolved _batchResolved;
     BlendMode _batchBlend = BlendMode::Normal;
+    bool _runOpen = false;
+    std::vector<Run> _runs;         // reused frame after frame
     std::vector<Vertex> _vertices;  // reused frame after frame
+    int _attributesAt = 0;          // the quad the vertex attributes point at
     int _drawCalls = 0;
+    int _vertexUploads = 0;
     int _uploads = 0;
 
     Ahead _ahead;
