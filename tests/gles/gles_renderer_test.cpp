@@ -3,12 +3,15 @@
 // them, runs longer than one draw call takes, textures the GPU refuses, batching and layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "GlesCanvas.h"
 #include "engine/Image.h"
 #include "engine/TextureCache.h"
+#include "engine/platform/TexturePieces.h"
 
 namespace eng::test {
 namespace {
@@ -286,23 +289,29 @@ TEST_F(GlesRendererTest, LayersFollowTheFrameSize) {
     }
 }
 
-// What the texture cache holds goes up ahead of its first draw, a budget's worth a frame; drawn
-// half-way up, it is finished at once and shows whole.
+// What the texture cache holds goes up ahead of its first draw, in pieces, a budget's worth a frame
+// (or one piece made alone); drawn half-way up, it is finished at once and shows whole.
 TEST_F(GlesRendererTest, CachedPicturesGoUpAheadWithinTheBudget) {
-    const int rows = static_cast<int>(GlesRenderer::kUploadBudgetBytes * 5 / 2 / 4096);
+    const int rows = static_cast<int>(kTexturePieceBytes * 5 / 2 / 4096);
     GlesCanvas c(30, 40);
     RefPtr<Texture2D> t = cachedHalves("ahead", rows, true);
-    for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_EQ(t->getBackendHandle(), nullptr) << "frame " << frame;
+    const size_t most = std::max(GlesRenderer::kUploadBudgetBytes, kTexturePieceBytes) + 4096;  // a row over
+    int frames = 0;
+    while (!t->getBackendHandle() && frames < 100) {
         c.begin();
         c.end();
+        ++frames;
+        EXPECT_LE(c.renderer->getAheadBytes(), most) << "frame " << frames;
     }
+    EXPECT_GE(frames, 5) << "made and filled over several frames";
     EXPECT_NE(t->getBackendHandle(), nullptr);
     EXPECT_EQ(c.renderer->getUploadCount(), 1);
 
     RefPtr<Texture2D> half = cachedHalves("half", rows, true);
-    c.begin();
-    c.end();  // a budget's worth of its rows is up
+    for (int frame = 0; frame < 2; ++frame) {
+        c.begin();
+        c.end();  // a piece made and some of it filled
+    }
     c.begin();
     draw(c, half.get());
     c.end();
@@ -310,6 +319,38 @@ TEST_F(GlesRendererTest, CachedPicturesGoUpAheadWithinTheBudget) {
     EXPECT_RGB_NEAR(c.pixel(15, 5), 200, 0, 0, kTol);
     EXPECT_RGB_NEAR(c.pixel(15, 35), 0, 0, 200, kTol);
     TextureCache::getInstance()->removeAllTextures();
+}
+
+// A picture kept in many pieces draws as one texture does, filtering across the pieces' edges
+// included (rows that change sharply show any texel read from the wrong row).
+TEST_F(GlesRendererTest, APictureInPiecesDrawsAsOneTexture) {
+    constexpr int kW = 200, kH = 300, kFrameW = 240, kFrameH = 320;
+    const std::vector<uint8_t> px = gradientPicture(kW, kH, true);
+    for (const PlacedQuad& placed : placedQuads()) {
+        SCOPED_TRACE(placed.name);
+        auto draw = [&](size_t pieceBytes) {
+            GlesCanvas canvas(kFrameW, kFrameH);
+            canvas.renderer->setPieceBytes(pieceBytes);
+            RefPtr<Texture2D> texture = Texture2D::createWithRGBA(PixelBuffer(px), kW, kH, false);
+            canvas.begin();
+            canvas.renderer->submitQuads(texture.get(), BlendMode::Normal, placed.quad.data(), 1);
+            canvas.end();
+            return canvas.read();
+        };
+        const Picture whole = draw(kTexturePieceBytes);
+        const Picture pieces = draw(kW * 4 * (10 + 2 * kTexturePieceOverlap));  // 30 pieces
+        int covered = 0, off = 0;
+        for (int y = 0; y < kFrameH; ++y) {
+            for (int x = 0; x < kFrameW; ++x) {
+                const Rgba a = whole.at(x, y), b = pieces.at(x, y);
+                covered += a.r != 0 ? 1 : 0;
+                off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 2 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(covered, 1000);
+        // A pixel or two of a turned quad's outline may round the other way.
+        EXPECT_LE(off, covered / 1000) << "pixels that differ by more than rounding";
+    }
 }
 
 }  // namespace

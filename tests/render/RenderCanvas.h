@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -116,6 +117,69 @@ inline RefPtr<Texture2D> cachedHalves(const std::string& key, int rows, bool pre
     Image image;
     image.initWithRGBA(std::move(px), 1024, rows, premultiplied);
     return TextureCache::getInstance()->addImage(std::move(image), key);
+}
+
+// A width x height opaque picture for drawing in pieces: red along x, green along y (smoothly, or
+// with `sharpRows` changing a lot from row to row, so that filtering across rows shows).
+inline std::vector<uint8_t> gradientPicture(int width, int height, bool sharpRows) {
+    std::vector<uint8_t> px(static_cast<size_t>(width * height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &px[static_cast<size_t>(y * width + x) * 4];
+            p[0] = static_cast<uint8_t>(40 + x % 200);
+            p[1] = static_cast<uint8_t>(sharpRows ? 20 + (y % 8) * 30 : 20 + (y * 3 / 4) % 230);
+            p[2] = 100;
+            p[3] = 255;
+        }
+    }
+    return px;
+}
+
+// Quads that show a whole texture placed in the ways a picture in pieces must survive: smaller,
+// larger, turned, flipped, and of a frame stored turned in its sheet.
+struct PlacedQuad {
+    const char* name;
+    std::array<Vertex, 4> quad;
+};
+inline std::vector<PlacedQuad> placedQuads() {
+    struct Case {
+        const char* name;
+        float x, y, w, h, degrees;
+        bool storedTurned, flipped;
+    };
+    const Case cases[] = {
+        {"smaller", 103.3f, 211.7f, 600.5f, 900.3f, 0, false, false},
+        {"larger", 7.7f, -33.1f, 940.2f, 1410.6f, 0, false, false},
+        {"much smaller", 301.f, 402.5f, 130.3f, 190.9f, 0, false, false},
+        {"turned 30 degrees", 180.f, 240.f, 600.f, 900.f, 30, false, false},
+        {"flipped", 103.3f, 211.7f, 600.5f, 900.3f, 0, false, true},
+        {"stored turned", 120.4f, 150.2f, 800.f, 533.f, 0, true, false},
+        {"stored turned, at an angle", 200.f, 300.f, 700.f, 460.f, -20, true, false},
+    };
+    std::vector<PlacedQuad> out;
+    for (const Case& c : cases) {
+        // Corners bottom-left, bottom-right, top-left, top-right, turned about the quad's centre.
+        const float cx = c.x + c.w / 2, cy = c.y + c.h / 2;
+        const float radians = c.degrees * 3.14159265f / 180;
+        const float cs = std::cos(radians), sn = std::sin(radians);
+        std::array<Vertex, 4> q = RenderCanvas::quad(c.x, c.y, c.x + c.w, c.y + c.h);
+        const float turnedUv[4][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};  // u along the quad's height
+        for (size_t k = 0; k < 4; ++k) {
+            Vertex& v = q[k];
+            const float dx = v.x - cx, dy = v.y - cy;
+            v.x = cx + dx * cs - dy * sn;
+            v.y = cy + dx * sn + dy * cs;
+            if (c.flipped) {
+                v.v = 1 - v.v;
+            }
+            if (c.storedTurned) {
+                v.u = turnedUv[k][0];
+                v.v = turnedUv[k][1];
+            }
+        }
+        out.push_back({c.name, q});
+    }
+    return out;
 }
 
 }  // namespace eng::test

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "RenderCanvas.h"
 #include "engine/Image.h"
 #include "engine/TextureCache.h"
+#include "engine/platform/TexturePieces.h"
 
 namespace eng::test {
 namespace {
@@ -62,19 +64,82 @@ TEST(RenderStraighten, TransparentTexelsBorrowTheFirstCoveredNeighboursColour) {
     }
 }
 
-TEST_F(RenderUpload, ABigPictureGoesUpOverSeveralFramesWithinTheBudget) {
-    // 2.5 budgets' worth of rows: a frame to make the texture, three to fill it.
-    const int rows = static_cast<int>(Renderer::kUploadBudgetBytes * 5 / 2 / 4096);
+// No frame makes or fills more than the budget, or makes more than one piece alone.
+TEST_F(RenderUpload, ABigPictureGoesUpInPiecesWithinTheBudgetEachFrame) {
+    const int rows = static_cast<int>(kTexturePieceBytes * 3 / 4096);
     RefPtr<Texture2D> t = cachedHalves("big", rows, true);
-    for (int frame = 0; frame < 3; ++frame) {
+    const size_t most = std::max(Renderer::kUploadBudgetBytes, kTexturePieceBytes) + 4096;  // a row over
+    size_t total = 0;
+    int frames = 0;
+    while (!t->getBackendHandle() && frames < 100) {
         emptyFrame();
+        ++frames;
+        EXPECT_LE(canvas.renderer->getAheadBytes(), most) << "frame " << frames;
+        total += canvas.renderer->getAheadBytes();
     }
-    EXPECT_EQ(t->getBackendHandle(), nullptr);
-    emptyFrame();
-    EXPECT_NE(t->getBackendHandle(), nullptr);
+    ASSERT_NE(t->getBackendHandle(), nullptr);
+    EXPECT_GE(total, size_t(2) * static_cast<size_t>(rows) * 4096) << "each row made and filled";
+    EXPECT_GE(frames, static_cast<int>(total / most));
     draw(t.get());
     EXPECT_EQ(canvas.pixel(48, 10).r, 200);
     EXPECT_EQ(canvas.pixel(48, 118).b, 200);
+}
+
+// A picture kept in many pieces draws as one texture does, however it is placed: nothing inside it
+// left out between pieces, and no shade off by more than rounding.
+TEST(RenderPieces, APictureInPiecesDrawsAsOneTexture) {
+    constexpr int kW = 200, kH = 300, kFrameW = 240, kFrameH = 320;
+    const std::vector<uint8_t> px = gradientPicture(kW, kH, false);
+    for (const PlacedQuad& placed : placedQuads()) {
+        SCOPED_TRACE(placed.name);
+        auto draw = [&](size_t pieceBytes) {
+            RenderCanvas canvas{kFrameW, kFrameH};
+            canvas.renderer->setPieceBytes(pieceBytes);
+            RefPtr<Texture2D> t = Texture2D::createWithRGBA(PixelBuffer(px), kW, kH, false);
+            canvas.begin();
+            canvas.renderer->submitQuads(t.get(), BlendMode::Normal, placed.quad.data(), 1);
+            canvas.end();
+            std::vector<Rgba> out;
+            for (int y = 0; y < kFrameH; ++y) {
+                for (int x = 0; x < kFrameW; ++x) {
+                    out.push_back(canvas.pixel(x, y));
+                }
+            }
+            return out;
+        };
+        const std::vector<Rgba> whole = draw(kTexturePieceBytes);
+        const std::vector<Rgba> pieces = draw(kW * 4 * (10 + 2 * kTexturePieceOverlap));  // 30 pieces
+        // Covered or not may differ along the outline (the rasteriser rounds each part's corners),
+        // never inside it.
+        auto coveredAt = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < kFrameW && y < kFrameH &&
+                   whole[static_cast<size_t>(y * kFrameW + x)].r != 0;
+        };
+        int holes = 0, outline = 0, off = 0, covered = 0;
+        for (int y = 0; y < kFrameH; ++y) {
+            for (int x = 0; x < kFrameW; ++x) {
+                const Rgba a = whole[static_cast<size_t>(y * kFrameW + x)];
+                const Rgba b = pieces[static_cast<size_t>(y * kFrameW + x)];
+                covered += a.r != 0 ? 1 : 0;
+                if ((a.r != 0) != (b.r != 0)) {
+                    bool inside = true;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            inside = inside && coveredAt(x + dx, y + dy);
+                        }
+                    }
+                    (inside ? holes : outline) += 1;
+                } else {
+                    off +=
+                        std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 3 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(covered, 1000);
+        EXPECT_EQ(holes, 0) << "pixels inside the picture that one draws and the other leaves out";
+        EXPECT_LE(outline, covered / 100);
+        EXPECT_LE(off, covered / 100) << "pixels off by more than a shade";
+    }
 }
 
 TEST_F(RenderUpload, APictureDrawnHalfWayUpShowsWhole) {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
+#include "engine/platform/TexturePieces.h"
 
 namespace eng {
 
@@ -18,7 +20,9 @@ static_assert(offsetof(Vertex, u) == 12);
 
 struct GlesRenderer::TextureHandle : Texture2D::BackendHandle {
     GlesRenderer* owner = nullptr;
-    GLuint name = 0;  // 0 when the upload failed (logged once, never retried)
+    std::vector<GLuint> names;  // one a piece; none when the upload failed (logged once, never retried)
+    std::vector<TexturePiece> pieces;
+    int height = 0;
     bool premultiplied = false;
     ~TextureHandle() override {
         if (owner) {
@@ -119,7 +123,7 @@ GlesRenderer::~GlesRenderer() {
     dropAhead();
     if (_ready) {
         for (TextureHandle* h : _handles) {
-            glDeleteTextures(1, &h->name);
+            deleteTextures(h->names);
         }
         deleteLayers();
         glDeleteTextures(1, &_white);
@@ -128,9 +132,21 @@ GlesRenderer::~GlesRenderer() {
         glDeleteProgram(_program);
     }
     for (TextureHandle* h : _handles) {
-        h->name = 0;
+        h->names.clear();
         h->owner = nullptr;
     }
+}
+
+void GlesRenderer::deleteTextures(std::vector<unsigned>& names) {
+    for (unsigned name : names) {
+        if (_boundTexture == name) {
+            _boundTexture = 0;
+        }
+    }
+    if (!names.empty()) {
+        glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+    }
+    names.clear();
 }
 
 bool GlesRenderer::prepare() {
@@ -251,34 +267,55 @@ void GlesRenderer::endFrame() {
     uploadAhead(kUploadBudgetBytes);
 }
 
-void GlesRenderer::uploadAheadRows(int rows) {
+bool GlesRenderer::makeAheadPiece() {
     const Texture2D* texture = _ahead.texture.get();
-    const int w = texture->getPixelsWide();
-    const int count = std::min(rows, texture->getPixelsHigh() - _ahead.rowsDone);
-    if (count <= 0) {
-        return;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
     }
-    if (_boundTexture != _ahead.name) {
-        glBindTexture(GL_TEXTURE_2D, _ahead.name);
-        _boundTexture = _ahead.name;
+    const GLuint name = makeTexture(GL_LINEAR);
+    _boundTexture = name;
+    _ahead.made.push_back(name);  // deleted with the upload if GL refuses
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(),
+                 _ahead.progress.pieces[_ahead.progress.made].storedRows(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    return glGetError() == GL_NO_ERROR;
+}
+
+int GlesRenderer::uploadAheadRows(int rows) {
+    const Texture2D* texture = _ahead.texture.get();
+    const PieceProgress& progress = _ahead.progress;
+    const TexturePiece& piece = progress.pieces[progress.made - 1];
+    const int w = texture->getPixelsWide();
+    const int count = std::min(rows, piece.storedRows() - progress.rowsDone);
+    if (count <= 0) {
+        return 0;
+    }
+    const GLuint name = _ahead.made.back();
+    if (_boundTexture != name) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        _boundTexture = name;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, _ahead.rowsDone, w, count, GL_RGBA, GL_UNSIGNED_BYTE,
-                    texture->getPixels().data() + static_cast<size_t>(_ahead.rowsDone) * w * 4);
-    _ahead.rowsDone += count;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, progress.rowsDone, w, count, GL_RGBA, GL_UNSIGNED_BYTE,
+                    texture->getPixels().data() + static_cast<size_t>(piece.storedFirst + progress.rowsDone) *
+                                                      static_cast<size_t>(w) * 4);
+    return count;
+}
+
+bool GlesRenderer::spendOnAhead(size_t budgetBytes, size_t& left) {
+    return spendOn(
+        _ahead.progress, _ahead.texture->getPixelsWide(), budgetBytes, left, _aheadBytes,
+        [this] { return makeAheadPiece(); }, [this](int rows) { return uploadAheadRows(rows); });
 }
 
 void GlesRenderer::dropAhead() {
-    if (_ahead.name && _ready) {
-        if (_boundTexture == _ahead.name) {
-            _boundTexture = 0;
-        }
-        glDeleteTextures(1, &_ahead.name);
+    if (_ready) {
+        deleteTextures(_ahead.made);
     }
     _ahead = Ahead();
 }
 
 void GlesRenderer::uploadAhead(size_t budgetBytes) {
+    _aheadBytes = 0;
     if (!_ready) {
         return;
     }
@@ -296,39 +333,31 @@ void GlesRenderer::uploadAhead(size_t budgetBytes) {
             if (!next) {
                 return;
             }
-            for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-            }
             _ahead.texture = const_cast<Texture2D*>(next);  // held while its rows go up
-            _ahead.name = makeTexture(GL_LINEAR);
-            _boundTexture = _ahead.name;
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, next->getPixelsWide(), next->getPixelsHigh(), 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, nullptr);
-            if (glGetError() != GL_NO_ERROR) {
-                dropAhead();
-                return;  // the first-use upload will say why
-            }
+            _ahead.progress.pieces = texturePieces(next->getPixelsWide(), next->getPixelsHigh(), _pieceBytes);
         }
         const Texture2D* texture = _ahead.texture.get();
         if (texture->getPixels().empty() || texture->getBackendHandle()) {
             dropAhead();  // evicted, or another backend took it meanwhile
             continue;
         }
-        const size_t rowBytes = static_cast<size_t>(texture->getPixelsWide()) * 4;
-        const int before = _ahead.rowsDone;
-        uploadAheadRows(static_cast<int>(std::max<size_t>(1, left / rowBytes)));
-        left -= std::min(left, static_cast<size_t>(_ahead.rowsDone - before) * rowBytes);
-        if (_ahead.rowsDone >= texture->getPixelsHigh()) {
-            upload(*texture);  // hands the finished texture over
+        if (!spendOnAhead(budgetBytes, left)) {
+            dropAhead();
+            return;  // the first-use upload will say why
         }
+        if (!_ahead.progress.finished()) {
+            return;  // the rest in later frames
+        }
+        upload(*texture);  // hands the finished texture over
     }
 }
 
 void GlesRenderer::contextLost() {
-    _ahead = Ahead();  // its name belonged to the old context
+    _ahead = Ahead();  // its names belonged to the old context
     // The names belonged to the old context; deleting them now could delete another object that
     // happens to carry the same name in the new one.
     for (TextureHandle* h : _handles) {
-        h->name = 0;
+        h->names.clear();
         h->owner = nullptr;
     }
     _handles.clear();
@@ -343,15 +372,13 @@ void GlesRenderer::contextLost() {
 }
 
 void GlesRenderer::forget(TextureHandle* handle) {
-    const auto usesIt = [handle](const Run& r) { return r.texture.name == handle->name; };
-    if (handle->name && std::any_of(_runs.begin(), _runs.end(), usesIt)) {
+    const auto usesIt = [handle](const Run& r) {
+        return std::find(handle->names.begin(), handle->names.end(), r.texture.name) != handle->names.end();
+    };
+    if (!handle->names.empty() && std::any_of(_runs.begin(), _runs.end(), usesIt)) {
         flush();  // runs waiting still point at this texture
     }
-    if (_boundTexture == handle->name) {
-        _boundTexture = 0;
-    }
-    glDeleteTextures(1, &handle->name);
-    handle->name = 0;
+    deleteTextures(handle->names);
     handle->owner = nullptr;
     std::erase(_handles, handle);
 }
@@ -362,9 +389,14 @@ GlesRenderer::Resolved GlesRenderer::resolve(const Texture2D* texture) {
     }
     auto* handle = dynamic_cast<TextureHandle*>(texture->getBackendHandle());
     if (handle && handle->owner == this) {
-        return {handle->name, handle->premultiplied};
+        return handleResolved(*handle);
     }
     return upload(*texture);
+}
+
+GlesRenderer::Resolved GlesRenderer::handleResolved(const TextureHandle& handle) {
+    return {handle.names.empty() ? 0u : handle.names.front(), handle.premultiplied,
+            handle.names.size() > 1 ? &handle : nullptr};
 }
 
 GlesRenderer::Resolved GlesRenderer::upload(const Texture2D& texture) {
@@ -373,14 +405,23 @@ GlesRenderer::Resolved GlesRenderer::upload(const Texture2D& texture) {
     auto fresh = std::make_unique<TextureHandle>();
     fresh->owner = this;
     fresh->premultiplied = texture.hasPremultipliedAlpha();
+    fresh->height = h;
     RefPtr<Texture2D> keepAlive;  // the upload ahead may hold the last reference
     if (_ahead.texture.get() == &texture) {
-        // On its way up already: the rest of its rows now.
-        uploadAheadRows(h);
-        fresh->name = _ahead.name;
-        keepAlive = std::move(_ahead.texture);
-        _ahead = Ahead();
-        ++_uploads;
+        // On its way up already: the rest of its pieces and rows now.
+        size_t all = SIZE_MAX;
+        if (spendOnAhead(SIZE_MAX, all)) {
+            fresh->names = std::move(_ahead.made);
+            fresh->pieces = std::move(_ahead.progress.pieces);
+            keepAlive = std::move(_ahead.texture);
+            _ahead = Ahead();
+            ++_uploads;
+        } else {
+            keepAlive = _ahead.texture;
+            dropAhead();
+            log("GlesRenderer: cannot upload texture %s (%d x %d): GL error", texture.getPath().c_str(), w,
+                h);
+        }
     } else if (w <= 0 || h <= 0 || w > _maxTextureSize || h > _maxTextureSize) {
         log("GlesRenderer: cannot upload texture %s: %d x %d pixels, this GPU takes at most %d a side",
             texture.getPath().c_str(), w, h, _maxTextureSize);
@@ -390,23 +431,29 @@ GlesRenderer::Resolved GlesRenderer::upload(const Texture2D& texture) {
         for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
             // errors left by someone else must not fail this upload
         }
-        fresh->name = makeTexture(GL_LINEAR);
-        _boundTexture = fresh->name;
+        fresh->pieces = texturePieces(w, h, _pieceBytes);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     texture.getPixels().data());
-        if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+        GLenum error = GL_NO_ERROR;
+        for (const TexturePiece& piece : fresh->pieces) {
+            fresh->names.push_back(makeTexture(GL_LINEAR));
+            _boundTexture = fresh->names.back();
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, piece.storedRows(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         texture.getPixels().data() +
+                             static_cast<size_t>(piece.storedFirst) * static_cast<size_t>(w) * 4);
+            if ((error = glGetError()) != GL_NO_ERROR) {
+                break;
+            }
+        }
+        if (error != GL_NO_ERROR) {
             log("GlesRenderer: cannot upload texture %s (%d x %d): GL error 0x%04x",
                 texture.getPath().c_str(), w, h, error);
-            glDeleteTextures(1, &fresh->name);
-            fresh->name = 0;
-            _boundTexture = 0;
+            deleteTextures(fresh->names);
         } else {
             ++_uploads;
         }
     }
     // A failed upload keeps its empty handle, so the texture is not tried (and logged) every frame.
-    Resolved out{fresh->name, fresh->premultiplied};
+    const Resolved out = handleResolved(*fresh);
     _handles.push_back(fresh.get());
     texture.setBackendHandle(std::move(fresh));  // drops a handle another renderer made
     return out;
@@ -422,6 +469,9 @@ bool GlesRenderer::joinRun(const Texture2D* texture, BlendMode blend) {
         return false;  // upload failed and was logged; draw nothing rather than a white box
     }
     _runs.push_back({resolved, blend, static_cast<int>(_vertices.size() / 4), 0});
+    if (resolved.pieced) {
+        _pieceWindow = PieceWindow(resolved.pieced->pieces.front(), resolved.pieced->height);
+    }
     _batchTexture = texture;
     _batchBlend = blend;
     _runOpen = true;
@@ -431,6 +481,12 @@ bool GlesRenderer::joinRun(const Texture2D* texture, BlendMode blend) {
 void GlesRenderer::submitQuad(const Texture2D* texture, BlendMode blend, const Vertex* local,
                               const AffineTransform& world, Color4B color) {
     if (!local || !_ready || !joinRun(texture, blend)) {
+        return;
+    }
+    if (_runs.back().texture.pieced) {
+        const Vertex quad[4] = {mapVertex(local[0], world, color), mapVertex(local[1], world, color),
+                                mapVertex(local[2], world, color), mapVertex(local[3], world, color)};
+        appendPieced(quad, 1);
         return;
     }
     for (int k = 0; k < 4; ++k) {
@@ -444,8 +500,41 @@ void GlesRenderer::submitQuads(const Texture2D* texture, BlendMode blend, const 
     if (quadCount <= 0 || !vertices || !_ready || !joinRun(texture, blend)) {
         return;
     }
+    if (_runs.back().texture.pieced) {
+        appendPieced(vertices, quadCount);
+        return;
+    }
     _vertices.insert(_vertices.end(), vertices, vertices + static_cast<size_t>(quadCount) * 4);
     _runs.back().quads += quadCount;
+}
+
+void GlesRenderer::appendPieced(const Vertex* vertices, int quadCount) {
+    const TextureHandle& handle = *_runs.back().texture.pieced;
+    auto append = [this](const Vertex* quad) {
+        _vertices.insert(_vertices.end(), quad, quad + 4);
+        ++_runs.back().quads;
+    };
+    for (int quad = 0; quad < quadCount; ++quad) {
+        const Vertex* in = vertices + static_cast<size_t>(quad) * 4;
+        if (_pieceWindow.holds(in)) {  // the piece the run draws from
+            Vertex q[4] = {in[0], in[1], in[2], in[3]};
+            for (Vertex& v : q) {
+                v.v = _pieceWindow.map(v.v);
+            }
+            append(q);
+            continue;
+        }
+        splitByPieces(in, handle.height, handle.pieces, false, [&](size_t piece, const Vertex* part) {
+            const Run& run = _runs.back();
+            if (run.texture.name != handle.names[piece]) {
+                Resolved texture = run.texture;
+                texture.name = handle.names[piece];
+                _runs.push_back({texture, run.blend, static_cast<int>(_vertices.size() / 4), 0});
+                _pieceWindow = PieceWindow(handle.pieces[piece], handle.height);
+            }
+            append(part);
+        });
+    }
 }
 
 void GlesRenderer::flush() {

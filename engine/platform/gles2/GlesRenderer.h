@@ -18,6 +18,7 @@
 #include "engine/Texture2D.h"
 #include "engine/platform/DrawRules.h"
 #include "engine/platform/PlatformWindow.h"
+#include "engine/platform/TexturePieces.h"
 
 namespace eng {
 
@@ -58,9 +59,15 @@ public:
     int getVertexUploadCount() const { return _vertexUploads; }
     // Uploads, ahead of their first draw, the textures the texture cache holds that no backend has
     // yet: about `budgetBytes` of pixels a call, a big one in bands of rows over several frames, so no
-    // frame carries a whole sheet. endFrame calls it with kUploadBudgetBytes.
+    // frame carries a whole sheet. A big one is kept in pieces (see TexturePieces.h); making a piece
+    // counts as much as its pixels, so one that does not fit what is left is made in a call of its
+    // own. endFrame calls it with kUploadBudgetBytes.
     void uploadAhead(size_t budgetBytes);
     static constexpr size_t kUploadBudgetBytes = size_t(1) << 20;
+    // Bytes made and filled by the last uploadAhead.
+    size_t getAheadBytes() const { return _aheadBytes; }
+    // The most bytes a piece of a texture uploaded from now on holds (kTexturePieceBytes).
+    void setPieceBytes(size_t bytes) { _pieceBytes = bytes; }
     // Textures uploaded since the renderer was made (a re-upload after a lost context counts again).
     int getUploadCount() const { return _uploads; }
     // Engine textures this renderer keeps a handle for (one the GPU refused counts too).
@@ -76,8 +83,9 @@ public:
 private:
     friend struct TextureHandle;
     struct Resolved {
-        unsigned name = 0;
+        unsigned name = 0;  // the piece the run draws from
         bool premultiplied = false;
+        const TextureHandle* pieced = nullptr;  // the texture's pieces, when it has more than one
     };
     struct LayerTarget {
         unsigned framebuffer = 0;
@@ -87,16 +95,23 @@ private:
     void bindState();
     bool joinRun(const Texture2D* texture, BlendMode blend);
     Resolved resolve(const Texture2D* texture);
+    static Resolved handleResolved(const TextureHandle& handle);
     Resolved upload(const Texture2D& texture);
-    // The texture on its way up, band by band.
+    // The texture on its way up, piece by piece and band by band.
     struct Ahead {
         RefPtr<Texture2D> texture;
-        unsigned name = 0;
-        int rowsDone = 0;
+        PieceProgress progress;
+        std::vector<unsigned> made;  // the pieces' names so far; the last one is being filled
     };
-    // Sends up to `rows` more rows of the texture on its way up.
-    void uploadAheadRows(int rows);
+    // Makes the next piece of the texture on its way up; false on a GL error.
+    bool makeAheadPiece();
+    // Sends up to `rows` more rows into the piece being filled; the rows it sent.
+    int uploadAheadRows(int rows);
+    bool spendOnAhead(size_t budgetBytes, size_t& left);
     void dropAhead();
+    void deleteTextures(std::vector<unsigned>& names);
+    // The run's quads on a texture kept in pieces: each part goes to a run of its piece.
+    void appendPieced(const Vertex* vertices, int quadCount);
     void forget(TextureHandle* handle);
     // Uploads the vertices of the runs waiting and draws them, in order.
     void flush();
@@ -144,6 +159,9 @@ private:
     int _uploads = 0;
 
     Ahead _ahead;
+    size_t _aheadBytes = 0;
+    size_t _pieceBytes = kTexturePieceBytes;
+    PieceWindow _pieceWindow;  // of the piece the open run draws from, when its texture is in pieces
     std::vector<Texture2D*> _aheadCandidates;  // reused frame after frame
     std::vector<TextureHandle*> _handles;      // every texture uploaded through this renderer
     std::vector<LayerTarget> _layerPool;       // offscreen targets by nesting depth

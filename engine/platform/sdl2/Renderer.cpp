@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/Director.h"
@@ -10,6 +11,7 @@
 #include "engine/PngWriter.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+#include "engine/platform/TexturePieces.h"
 
 namespace eng {
 
@@ -20,7 +22,9 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 struct Renderer::TextureHandle : Texture2D::BackendHandle {
     Renderer* owner = nullptr;
-    SDL_Texture* texture = nullptr;
+    std::vector<SDL_Texture*> textures;  // one a piece
+    std::vector<TexturePiece> pieces;
+    int height = 0;
     bool premultiplied = false;  // blended as premultiplied (false once straightened on upload)
     ~TextureHandle() override {
         if (owner) {
@@ -169,8 +173,10 @@ Renderer::~Renderer() {
     dropUpload();
     _white = nullptr;
     for (TextureHandle* h : _handles) {
-        SDL_DestroyTexture(h->texture);
-        h->texture = nullptr;
+        for (SDL_Texture* t : h->textures) {
+            SDL_DestroyTexture(t);
+        }
+        h->textures.clear();
         h->owner = nullptr;
     }
     for (SDL_Texture* t : _layerPool) {
@@ -242,12 +248,15 @@ void Renderer::applyClip() {
 }
 
 void Renderer::forget(TextureHandle* handle) {
-    if (_batchResolved.texture == handle->texture) {
+    if (std::find(handle->textures.begin(), handle->textures.end(), _batchResolved.texture) !=
+        handle->textures.end()) {
         flush();  // the batch still points at this texture
         _batchTexture = nullptr;
     }
-    SDL_DestroyTexture(handle->texture);
-    handle->texture = nullptr;
+    for (SDL_Texture* t : handle->textures) {
+        SDL_DestroyTexture(t);
+    }
+    handle->textures.clear();
     handle->owner = nullptr;
     std::erase(_handles, handle);
 }
@@ -263,92 +272,115 @@ Renderer::Resolved Renderer::resolve(const Texture2D* texture) {
     }
     auto* handle = dynamic_cast<TextureHandle*>(texture->getBackendHandle());
     if (handle && handle->owner == this) {
-        return {handle->texture, handle->premultiplied};
+        return handleResolved(*handle);
     }
     if (_upload.texture.get() == texture) {
-        uploadRows(texture->getPixelsHigh());  // wanted now: the rest of its rows at once
-        return finishUpload();
+        return completeUpload() ? finishUpload() : Resolved{};  // wanted now: the rest at once
     }
     if (!texture->ensurePixels()) {
         return {};  // logged by the texture; its quads are left out
     }
-    dropUpload();
-    if (!startUpload(texture)) {
-        return {};
-    }
-    uploadRows(texture->getPixelsHigh());
-    return finishUpload();
+    startUpload(texture);
+    return completeUpload() ? finishUpload() : Resolved{};
 }
 
-bool Renderer::startUpload(const Texture2D* texture) {
+Renderer::Resolved Renderer::handleResolved(const TextureHandle& handle) {
+    return {handle.textures.front(), handle.premultiplied, handle.textures.size() > 1 ? &handle : nullptr};
+}
+
+void Renderer::startUpload(const Texture2D* texture) {
+    dropUpload();
+    _upload.texture = const_cast<Texture2D*>(texture);  // held while its rows go up
     // Straightened pictures are written straight into the texture: no copy of a whole sheet first.
-    const bool straighten = texture->hasPremultipliedAlpha() && !_premultipliedBlend;
+    _upload.straighten = texture->hasPremultipliedAlpha() && !_premultipliedBlend;
+    _upload.progress.pieces = texturePieces(texture->getPixelsWide(), texture->getPixelsHigh(), _pieceBytes);
+}
+
+bool Renderer::makePiece() {
+    const Texture2D* texture = _upload.texture.get();
     const int w = texture->getPixelsWide();
-    const int h = texture->getPixelsHigh();
-    SDL_Texture* t =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32,
-                          straighten ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
+    const int rows = _upload.progress.pieces[_upload.progress.made].storedRows();
+    SDL_Texture* t = SDL_CreateTexture(
+        _renderer, SDL_PIXELFORMAT_RGBA32,
+        _upload.straighten ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, rows);
     if (!t) {
-        log("Renderer: cannot upload texture %s (%d x %d): %s", texture->getPath().c_str(), w, h,
-            SDL_GetError());
+        log("Renderer: cannot upload texture %s (%d x %d): %s", texture->getPath().c_str(), w,
+            texture->getPixelsHigh(), SDL_GetError());
         return false;
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    _upload.texture = const_cast<Texture2D*>(texture);  // held while its rows go up
-    _upload.sdl = t;
-    _upload.straighten = straighten;
-    _upload.rowsDone = 0;
+    _upload.made.push_back(t);
     return true;
 }
 
-void Renderer::uploadRows(int rows) {
+int Renderer::uploadRows(int rows) {
     const Texture2D* texture = _upload.texture.get();
+    const PieceProgress& progress = _upload.progress;
+    const TexturePiece& piece = progress.pieces[progress.made - 1];
+    SDL_Texture* target = _upload.made.back();
     const int w = texture->getPixelsWide();
-    const int h = texture->getPixelsHigh();
-    const int count = std::min(rows, h - _upload.rowsDone);
+    const int count = std::min(rows, piece.storedRows() - progress.rowsDone);
     if (count <= 0) {
-        return;
+        return 0;
     }
-    const SDL_Rect band{0, _upload.rowsDone, w, count};
-    const uint8_t* from = texture->getPixels().data() + static_cast<size_t>(_upload.rowsDone) * w * 4;
+    const SDL_Rect band{0, progress.rowsDone, w, count};
+    const int firstRow = piece.storedFirst + progress.rowsDone;
     if (_upload.straighten) {
         void* out = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(_upload.sdl, &band, &out, &pitch) == 0) {
-            writeStraight(texture->getPixels().data(), w, h, _upload.rowsDone, count,
+        if (SDL_LockTexture(target, &band, &out, &pitch) == 0) {
+            writeStraight(texture->getPixels().data(), w, texture->getPixelsHigh(), firstRow, count,
                           static_cast<uint8_t*>(out), pitch);
-            SDL_UnlockTexture(_upload.sdl);
+            SDL_UnlockTexture(target);
         } else {
             log("Renderer: cannot fill texture %s: %s", texture->getPath().c_str(), SDL_GetError());
         }
     } else {
-        SDL_UpdateTexture(_upload.sdl, &band, from, w * 4);
+        SDL_UpdateTexture(target, &band, texture->getPixels().data() + static_cast<size_t>(firstRow) * w * 4,
+                          w * 4);
     }
-    _upload.rowsDone += count;
+    return count;
+}
+
+bool Renderer::spendOnUpload(size_t budgetBytes, size_t& left) {
+    return spendOn(
+        _upload.progress, _upload.texture->getPixelsWide(), budgetBytes, left, _aheadBytes,
+        [this] { return makePiece(); }, [this](int rows) { return uploadRows(rows); });
+}
+
+bool Renderer::completeUpload() {
+    size_t all = SIZE_MAX;
+    if (!spendOnUpload(SIZE_MAX, all)) {
+        dropUpload();
+        return false;
+    }
+    return true;
 }
 
 Renderer::Resolved Renderer::finishUpload() {
     const Texture2D* texture = _upload.texture.get();
     auto fresh = std::make_unique<TextureHandle>();
     fresh->owner = this;
-    fresh->texture = _upload.sdl;
+    fresh->textures = std::move(_upload.made);
+    fresh->pieces = std::move(_upload.progress.pieces);
+    fresh->height = texture->getPixelsHigh();
     fresh->premultiplied = texture->hasPremultipliedAlpha() && !_upload.straighten;
-    const Resolved out{fresh->texture, fresh->premultiplied};
+    const Resolved out = handleResolved(*fresh);
     _handles.push_back(fresh.get());
     texture->setBackendHandle(std::move(fresh));  // drops a handle another renderer made
-    _upload.sdl = nullptr;
-    _upload.texture = nullptr;
+    _upload = Upload();
     return out;
 }
 
 void Renderer::dropUpload() {
-    if (_upload.sdl) {
-        SDL_DestroyTexture(_upload.sdl);
+    for (SDL_Texture* t : _upload.made) {
+        SDL_DestroyTexture(t);
     }
     _upload = Upload();
 }
 
 void Renderer::uploadAhead(size_t budgetBytes) {
+    _aheadBytes = 0;
     size_t left = budgetBytes;
     while (left > 0) {
         if (!_upload.texture) {
@@ -356,38 +388,29 @@ void Renderer::uploadAhead(size_t budgetBytes) {
             if (_uploadCandidates.empty()) {
                 return;
             }
-            // Making a texture costs about as much as filling it (SDL clears the new memory), all at
-            // once: a big one is made in a frame that carries nothing else.
-            const size_t bytes = _uploadCandidates.front()->getPixelBytes();
-            if (bytes > left && left < budgetBytes) {
-                return;
-            }
-            if (!startUpload(_uploadCandidates.front())) {
-                return;
-            }
-            left -= std::min(left, bytes);
-            continue;
+            startUpload(_uploadCandidates.front());
         }
         const Texture2D* texture = _upload.texture.get();
         if (texture->getPixels().empty() || texture->getBackendHandle()) {
             dropUpload();  // evicted, or another backend took it meanwhile
             continue;
         }
-        const size_t rowBytes = static_cast<size_t>(texture->getPixelsWide()) * 4;
-        const int rows = static_cast<int>(std::max<size_t>(1, left / rowBytes));
-        const int before = _upload.rowsDone;
-        uploadRows(rows);
-        left -= std::min(left, static_cast<size_t>(_upload.rowsDone - before) * rowBytes);
-        if (_upload.rowsDone >= texture->getPixelsHigh()) {
-            finishUpload();
+        if (!spendOnUpload(budgetBytes, left)) {
+            dropUpload();
+            return;
         }
+        if (!_upload.progress.finished()) {
+            return;  // the rest in later frames
+        }
+        finishUpload();
     }
 }
 
 void Renderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) {
     // The common case, a sprite's one plain quad joining the batch, goes the short way.
     if (quadCount == 1 && vertices && texture == _batchTexture && blend == _batchBlend && _vertexCount != 0 &&
-        !_batchResolved.premultiplied && _vertexCount + 4 <= _vertexCapacity && !isTurned(vertices)) {
+        !_batchResolved.premultiplied && !_batchResolved.pieced && _vertexCount + 4 <= _vertexCapacity &&
+        !isTurned(vertices)) {
         placeQuad(_vertices.data() + _vertexCount, vertices, _map);
         _vertexCount += 4;
         return;
@@ -400,7 +423,8 @@ void Renderer::submitQuad(const Texture2D* texture, BlendMode blend, const Verte
     // A sprite joining the batch: its corners go through the world and into the frame in one pass,
     // with the same arithmetic as the two passes of the general way.
     if (texture == _batchTexture && blend == _batchBlend && _vertexCount != 0 &&
-        !_batchResolved.premultiplied && _vertexCount + 4 <= _vertexCapacity && !isTurned(local)) {
+        !_batchResolved.premultiplied && !_batchResolved.pieced && _vertexCount + 4 <= _vertexCapacity &&
+        !isTurned(local)) {
         const PixelMapping map = _map;
         SDL_Vertex* out = _vertices.data() + _vertexCount;
         for (int k = 0; k < 4; ++k) {
@@ -430,21 +454,61 @@ void Renderer::appendQuads(const Texture2D* texture, BlendMode blend, const Vert
             _batchTexture = nullptr;
             return;  // upload failed and was logged; draw nothing rather than a white box
         }
+        if (_batchResolved.pieced) {
+            _pieceWindow = PieceWindow(_batchResolved.pieced->pieces.front(), _batchResolved.pieced->height);
+        }
     }
-    const bool premultiply = _batchResolved.premultiplied;
+    if (_batchResolved.pieced) {
+        appendPiecedQuads(vertices, quadCount);
+        return;
+    }
     for (int quad = 0; quad < quadCount; ++quad) {
-        const Vertex* q = vertices + static_cast<size_t>(quad) * 4;
-        if (isTurned(q)) {
-            appendTurnedQuad(q, _map, premultiply);
+        appendQuad(vertices + static_cast<size_t>(quad) * 4, _map, _batchResolved.premultiplied);
+    }
+}
+
+void Renderer::appendQuad(const Vertex* q, const PixelMapping& map, bool premultiply) {
+    if (isTurned(q)) {
+        appendTurnedQuad(q, map, premultiply);
+        return;
+    }
+    SDL_Vertex* out = appendVertices(4);
+    placeQuad(out, q, map);
+    if (premultiply) {
+        for (int k = 0; k < 4; ++k) {
+            out[k].color = premultipliedColor(q[k]);
+        }
+    }
+}
+
+void Renderer::appendPiecedQuads(const Vertex* vertices, int quadCount) {
+    const TextureHandle& handle = *_batchResolved.pieced;
+    const bool premultiply = _batchResolved.premultiplied;
+    // Split in frame pixels (x, -y), so that parts meet on whole rows; then placed as they are.
+    constexpr PixelMapping kPixels{1.f, 0.f, 0.f};
+    for (int quad = 0; quad < quadCount; ++quad) {
+        const Vertex* in = vertices + static_cast<size_t>(quad) * 4;
+        Vertex q[4] = {in[0], in[1], in[2], in[3]};
+        if (_pieceWindow.holds(q)) {
+            for (Vertex& v : q) {
+                v.v = _pieceWindow.map(v.v);
+            }
+            appendQuad(q, _map, premultiply);
             continue;
         }
-        SDL_Vertex* out = appendVertices(4);
-        placeQuad(out, q, _map);
-        if (premultiply) {
-            for (int k = 0; k < 4; ++k) {
-                out[k].color = premultipliedColor(q[k]);
-            }
+        for (Vertex& v : q) {
+            v.x = _map.toPixelX(v.x);
+            v.y = -_map.toPixelY(v.y);
         }
+        splitByPieces(q, handle.height, handle.pieces, true, [&](size_t piece, const Vertex* part) {
+            SDL_Texture* t = handle.textures[piece];
+            if (t != _batchResolved.texture) {
+                flush();
+                _batchResolved.texture = t;
+                _pieceWindow = PieceWindow(handle.pieces[piece], handle.height);
+            }
+            appendQuad(part, kPixels, premultiply);
+        });
     }
 }
 
@@ -463,8 +527,12 @@ void Renderer::appendTurnedQuad(const Vertex* q, const PixelMapping& map, bool p
     auto edge = [](const SDL_Vertex& a, const SDL_Vertex& b) {
         return std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
     };
-    float longest = std::max(edge(c[0], c[1]), edge(c[0], c[2]));
-    int n = std::clamp(static_cast<int>(std::ceil(longest / kMaxTurnedTile)), 1, 64);
+    // As many tiles along each side as it needs (a slice of a texture kept in pieces is long and thin).
+    auto tiles = [](float length) {
+        return std::clamp(static_cast<int>(std::ceil(length / kMaxTurnedTile)), 1, 64);
+    };
+    const int nx = tiles(edge(c[0], c[1]));
+    const int ny = tiles(edge(c[0], c[2]));
     auto lerp = [&c](float fx, float fy) {
         // Corners are bottom-left, bottom-right, top-left, top-right; the quad is a parallelogram.
         auto mix = [&](auto get) {
@@ -485,12 +553,12 @@ void Renderer::appendTurnedQuad(const Vertex* q, const PixelMapping& map, bool p
                    channel(&SDL_Color::a)};
         return o;
     };
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-            float x0 = static_cast<float>(i) / static_cast<float>(n);
-            float x1 = static_cast<float>(i + 1) / static_cast<float>(n);
-            float y0 = static_cast<float>(j) / static_cast<float>(n);
-            float y1 = static_cast<float>(j + 1) / static_cast<float>(n);
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            float x0 = static_cast<float>(i) / static_cast<float>(nx);
+            float x1 = static_cast<float>(i + 1) / static_cast<float>(nx);
+            float y0 = static_cast<float>(j) / static_cast<float>(ny);
+            float y1 = static_cast<float>(j + 1) / static_cast<float>(ny);
             SDL_Vertex* tile = appendVertices(4);
             tile[0] = lerp(x1, y0);
             tile[1] = lerp(x1, y1);

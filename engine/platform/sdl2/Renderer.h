@@ -15,6 +15,7 @@
 #include "engine/Texture2D.h"
 #include "engine/platform/DrawRules.h"
 #include "engine/platform/PlatformWindow.h"
+#include "engine/platform/TexturePieces.h"
 
 namespace eng {
 
@@ -46,11 +47,16 @@ public:
 
     // Uploads, ahead of their first draw, the textures the texture cache holds that no backend has
     // yet: at most about `budgetBytes` of pixels a call, a big picture in bands of rows over several
-    // frames, so that no frame carries a whole sheet. Making a texture counts as much as its pixels,
-    // so a big one is made in a call of its own. endFrame calls it with kUploadBudgetBytes (half the
-    // GLES one: straightening for the software renderer costs more than the copy).
+    // frames, so that no frame carries a whole sheet. A big picture is kept in pieces (see
+    // TexturePieces.h), and making a piece counts as much as its pixels, so one that does not fit
+    // what is left of the budget is made in a call of its own. endFrame calls it with kUploadBudgetBytes
+    // (half the GLES one: straightening for the software renderer costs more than the copy).
     void uploadAhead(size_t budgetBytes);
     static constexpr size_t kUploadBudgetBytes = size_t(512) << 10;
+    // Bytes made and filled by the last uploadAhead.
+    size_t getAheadBytes() const { return _aheadBytes; }
+    // The most bytes a piece of a texture uploaded from now on holds (kTexturePieceBytes).
+    void setPieceBytes(size_t bytes) { _pieceBytes = bytes; }
 
     // SDL_RenderGeometry calls made since beginFrame.
     int getDrawCallCount() const { return _drawCalls; }
@@ -67,21 +73,28 @@ public:
 private:
     friend struct TextureHandle;
     struct Resolved {
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* texture = nullptr;  // the piece the batch draws from
         bool premultiplied = false;
+        const TextureHandle* pieced = nullptr;  // the texture's pieces, when it has more than one
     };
     Resolved resolve(const Texture2D* texture);
-    // A texture on its way up, band by band.
+    static Resolved handleResolved(const TextureHandle& handle);
+    // A texture on its way up, piece by piece and band by band.
     struct Upload {
         RefPtr<Texture2D> texture;
-        SDL_Texture* sdl = nullptr;
+        PieceProgress progress;
+        std::vector<SDL_Texture*> made;  // the pieces made so far; the last one is being filled
         bool straighten = false;
-        int rowsDone = 0;
     };
-    // Starts uploading `texture` into a new SDL texture; false (logged) when SDL cannot make one.
-    bool startUpload(const Texture2D* texture);
-    // Uploads up to `rows` more rows of the texture on its way up.
-    void uploadRows(int rows);
+    // Starts uploading `texture` (nothing is made yet).
+    void startUpload(const Texture2D* texture);
+    // Makes the next piece; false (logged) when SDL cannot.
+    bool makePiece();
+    // Uploads up to `rows` more rows into the piece being filled; the rows it uploaded.
+    int uploadRows(int rows);
+    bool spendOnUpload(size_t budgetBytes, size_t& left);
+    // Makes and fills what is left; false (logged, the upload dropped) when SDL cannot.
+    bool completeUpload();
     // Hands the finished upload to its texture as its backend handle.
     Resolved finishUpload();
     void dropUpload();
@@ -89,6 +102,9 @@ private:
     void flush();
     // submitQuads beyond the common case: a new batch, several quads, premultiplied or turned ones.
     void appendQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount);
+    void appendQuad(const Vertex* quad, const PixelMapping& map, bool premultiply);
+    // The batch's quads on a texture kept in pieces: each part goes to its piece's batch.
+    void appendPiecedQuads(const Vertex* vertices, int quadCount);
     // Appends a quad of a frame stored turned in its sheet, in the triangles SDL draws right.
     void appendTurnedQuad(const Vertex* quad, const PixelMapping& map, bool premultiply);
     // Room for `count` more vertices at the end of the batch.
@@ -114,6 +130,7 @@ private:
     // The batch being built: quads with one texture and one blending.
     const Texture2D* _batchTexture = nullptr;
     Resolved _batchResolved;
+    PieceWindow _pieceWindow;  // of the piece the batch draws from, when the texture is in pieces
     BlendMode _batchBlend = BlendMode::Normal;
     std::vector<SDL_Vertex>
         _vertices;  // storage reused frame after frame; the batch is its first _vertexCount
@@ -123,6 +140,8 @@ private:
     int _drawCalls = 0;
 
     Upload _upload;
+    size_t _aheadBytes = 0;
+    size_t _pieceBytes = kTexturePieceBytes;
     std::vector<Texture2D*> _uploadCandidates;  // reused frame after frame
     RefPtr<Texture2D> _white;                   // stands in for flat colour
     std::vector<TextureHandle*> _handles;       // every texture uploaded through this renderer
