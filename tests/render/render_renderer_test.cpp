@@ -2,6 +2,10 @@
 // how textures and layers live and die.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "RenderCanvas.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
@@ -166,7 +170,7 @@ TEST(RenderRenderer, FlatColourQuadsBlendToo) {
 }
 
 TEST(RenderRenderer, QuadsSharingTextureAndBlendGoOutInOneCall) {
-    RenderCanvas c(60, 80);
+    RenderCanvas c(600, 800);  // quads of 5 pixels
     auto a = solidTexture(2, 2, {255, 0, 0, 255});
     auto b = solidTexture(2, 2, {0, 255, 0, 255});
     std::vector<Vertex> many;
@@ -243,6 +247,89 @@ TEST(RenderRenderer, FlakesLeftOutBeyondThePictureChangeNoPixel) {
         }
     }
     EXPECT_GT(lit, 1000);
+}
+
+TEST(RenderRenderer, QuadsLessThanAPixelWideOrHighAreLeftOutUnseen) {
+    // Upright flakes of one colour from a tenth of a pixel to two and a half, many within a hair of
+    // one pixel, at fractional places over the picture and its edges, in both blendings: the frame
+    // the renderer draws is byte for byte the frame SDL draws when given every quad, on each size.
+    struct Size {
+        int w, h;
+    } sizes[] = {{9, 16}, {90, 160}, {400, 200}, {160, 90}};
+    auto sheet = quadrants(8, 8);
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.w << " x " << size.h);
+        RenderCanvas culled(size.w, size.h);
+        RenderCanvas whole(size.w, size.h);
+        const PixelMapping map = pixelMapping(culled.layout);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> px(-3.f, static_cast<float>(size.w) + 3.f);
+        std::uniform_real_distribution<float> py(-3.f, static_cast<float>(size.h) + 3.f);
+        std::uniform_real_distribution<float> side(0.1f, 2.5f), nearOne(0.999f, 1.001f), cell(0.f, 0.75f);
+        std::vector<Vertex> quads[2];  // normal, additive
+        for (int i = 0; i < 4000; ++i) {
+            const float x = (px(rng) - map.originX) / map.scale;
+            const float y = (map.frameHeight - py(rng)) / map.scale;
+            const float w = (i % 3 == 0 ? nearOne(rng) : side(rng)) / map.scale;
+            const float h = (i % 5 == 0 ? nearOne(rng) : side(rng)) / map.scale;
+            const auto alpha = static_cast<uint8_t>(40 + i % 216);
+            auto q = RenderCanvas::quad(x, y, x + w, y + h, {255, 255, 255, alpha});
+            const float u = cell(rng);
+            const float v = cell(rng);
+            for (Vertex& corner : q) {
+                corner.u = u + corner.u * 0.25f;
+                corner.v = v + corner.v * 0.25f;
+            }
+            quads[i % 4 == 0].insert(quads[i % 4 == 0].end(), q.begin(), q.end());
+        }
+        const int total = static_cast<int>((quads[0].size() + quads[1].size()) / 4);
+
+        culled.begin();
+        culled.renderer->submitQuads(sheet.get(), BlendMode::Normal, quads[0].data(),
+                                     static_cast<int>(quads[0].size() / 4));
+        culled.renderer->submitQuads(sheet.get(), BlendMode::Additive, quads[1].data(),
+                                     static_cast<int>(quads[1].size() / 4));
+        const int handedOver = culled.renderer->getQuadCount();
+        culled.end();
+        EXPECT_LT(handedOver, total * 9 / 10) << "quads that draw nothing go";
+
+        // The same quads straight to SDL, every one of them.
+        SDL_Texture* t = SDL_CreateTexture(whole.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 8, 8);
+        ASSERT_NE(t, nullptr);
+        SDL_UpdateTexture(t, nullptr, sheet->getPixels().data(), 8 * 4);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        whole.begin();
+        for (int blend = 0; blend < 2; ++blend) {
+            std::vector<SDL_Vertex> placed(quads[blend].size());
+            for (size_t k = 0; k < placed.size(); ++k) {
+                const Vertex& c = quads[blend][k];
+                placed[k] = {{map.toPixelX(c.x), map.toPixelY(c.y)}, {c.r, c.g, c.b, c.a}, {c.u, c.v}};
+            }
+            std::vector<int> indices(placed.size() / 4 * 6);
+            writeQuadIndices(indices.data(), 0, placed.size() / 4);
+            SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            ASSERT_EQ(SDL_RenderGeometry(whole.sdl, t, placed.data(), static_cast<int>(placed.size()),
+                                         indices.data(), static_cast<int>(indices.size())),
+                      0);
+        }
+        whole.end();
+        SDL_DestroyTexture(t);
+
+        RenderCanvas empty(size.w, size.h);
+        empty.begin();
+        empty.end();
+        int lit = 0;
+        for (int y = 0; y < size.h; ++y) {
+            for (int x = 0; x < size.w; ++x) {
+                const Rgba a = culled.pixel(x, y);
+                const Rgba b = whole.pixel(x, y);
+                const Rgba e = empty.pixel(x, y);
+                ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "pixel " << x << "," << y;
+                lit += a.r != e.r || a.g != e.g || a.b != e.b ? 1 : 0;
+            }
+        }
+        EXPECT_GT(lit, std::min(100, size.w * size.h / 2)) << "some flakes show";
+    }
 }
 
 TEST(RenderRenderer, TexturesAndRenderersMayDieInEitherOrder) {

@@ -143,6 +143,26 @@ void placeQuad(SDL_Vertex* out, const Vertex* q, PixelMapping map) {
     }
 }
 
+// SDL's software renderer draws an upright quad of one colour as a copy into the rectangle it spans,
+// whose width and height (the differences of the corners' pixel positions) it cuts down to whole
+// pixels: a quad less than a pixel wide or high there draws nothing, wherever it lies. Such quads
+// can be left out without changing a pixel, and on a small target most snow flakes are such.
+bool drawsNothingInSoftware(const SDL_Vertex* c) {
+    // Corners bottom-left, bottom-right, top-left, top-right; pixel y runs down.
+    const auto same = [](const SDL_Color& a, const SDL_Color& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    const bool upright = c[0].position.y == c[1].position.y && c[2].position.y == c[3].position.y &&
+                         c[0].position.x == c[2].position.x && c[1].position.x == c[3].position.x;
+    const bool uprightInSheet = c[0].tex_coord.y == c[1].tex_coord.y &&
+                                c[2].tex_coord.y == c[3].tex_coord.y &&
+                                c[0].tex_coord.x == c[2].tex_coord.x && c[1].tex_coord.x == c[3].tex_coord.x;
+    const float w = c[1].position.x - c[0].position.x;
+    const float h = c[0].position.y - c[2].position.y;
+    return upright && uprightInSheet && same(c[0].color, c[1].color) && same(c[0].color, c[2].color) &&
+           same(c[0].color, c[3].color) && w > 0.f && h > 0.f && (w < 1.f || h < 1.f);
+}
+
 SDL_BlendMode composeBlend(BlendRule rule) {
     return SDL_ComposeCustomBlendMode(sdlFactor(rule.srcColor), sdlFactor(rule.dstColor),
                                       SDL_BLENDOPERATION_ADD, sdlFactor(rule.srcAlpha),
@@ -164,6 +184,8 @@ Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
                               SDL_SetTextureBlendMode(probe, _premultipliedAdditive) == 0;
         SDL_DestroyTexture(probe);
     }
+    SDL_RendererInfo info;
+    _software = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     const Size design = Director::getInstance()->getDesignResolutionSize();
     _layout = computeFrameLayout(static_cast<int>(design.width), static_cast<int>(design.height));
     _map = pixelMapping(_layout);
@@ -212,6 +234,7 @@ void Renderer::beginFrame(const FrameLayout& layout) {
     _layout = layout;
     _map = pixelMapping(layout);
     _drawCalls = 0;
+    _quads = 0;
     _vertexCount = 0;
     _batchTexture = nullptr;
     _layerStack.clear();
@@ -479,6 +502,9 @@ void Renderer::appendQuad(const Vertex* q, const PixelMapping& map, bool premult
             out[k].color = premultipliedColor(q[k]);
         }
     }
+    if (_software && drawsNothingInSoftware(out)) {
+        _vertexCount -= 4;
+    }
 }
 
 void Renderer::appendPiecedQuads(const Vertex* vertices, int quadCount) {
@@ -598,6 +624,7 @@ void Renderer::flush() {
         log("Renderer: drawing failed: %s", SDL_GetError());
     }
     ++_drawCalls;
+    _quads += static_cast<int>(quads);
     _vertexCount = 0;
 }
 

@@ -60,6 +60,9 @@ public:
 
     // SDL_RenderGeometry calls made since beginFrame.
     int getDrawCallCount() const { return _drawCalls; }
+    // Quads handed to SDL since beginFrame (on the software renderer, quads it would draw nothing
+    // for are left out).
+    int getQuadCount() const { return _quads; }
     // Whether premultiplied textures are blended as such (otherwise they are straightened on upload).
     bool hasPremultipliedBlending() const { return _premultipliedBlend; }
     SDL_Renderer* getSdlRenderer() const { return _renderer; }
@@ -124,6 +127,7 @@ private:
     FrameLayout _layout;
     PixelMapping _map;  // of _layout
     bool _premultipliedBlend = false;
+    bool _software = false;  // SDL's software renderer
     SDL_BlendMode _premultipliedNormal = SDL_BLENDMODE_BLEND;
     SDL_BlendMode _premultipliedAdditive = SDL_BLENDMODE_ADD;
 
@@ -138,6 +142,7 @@ private:
     size_t _vertexCapacity = 0;  // _vertices.size(), kept apart so that the check is one compare
     std::vector<int> _indices;   // 0 1 2, 2 1 3 per quad, grown once
     int _drawCalls = 0;
+    int _quads = 0;
 
     Upload _upload;
     size_t _aheadBytes = 0;
