@@ -64,6 +64,28 @@ private:
     int _id = 0;
 };
 
+// A move of a derived class with its own update, which must be called whatever path steps it.
+class LoggedMove : public MoveBy {
+public:
+    static RefPtr<LoggedMove> create(float duration, const Vec2& delta, ProgressLog* log, int id) {
+        RefPtr<LoggedMove> m(new LoggedMove());
+        m->initWithDuration(duration);
+        m->_positionDelta = delta;
+        m->_log = log;
+        m->_id = id;
+        return m;
+    }
+    RefPtr<Action> clone() const override { return create(_duration, _positionDelta, _log, _id); }
+    void update(float t) override {
+        _log->push_back({_id, t});
+        MoveBy::update(t);
+    }
+
+private:
+    ProgressLog* _log = nullptr;
+    int _id = 0;
+};
+
 // A sequence of a derived class: a repeat cannot take its short cut and steps it in full.
 class FullSequence : public Sequence {
 public:
@@ -199,9 +221,9 @@ TEST_F(ActionTiming, RepeatedSequenceStepsAlikeOnTheShortCutAndInFull) {
         uneven.insert(uneven.end(), {0.013f, 0.05f, 0.2f, 0.f, 0.031f, 0.29f, 0.001f, 0.7f, 0.017f});
     }
     const Case kCases[] = {
-        {"60 fps", std::vector<float>(150, 1.f / 60)},
+        {"60 fps", std::vector<float>(330, 1.f / 60)},
         {"uneven", uneven},
-        {"a round and more a step", std::vector<float>(6, 1.37f)},
+        {"a round and more a step", std::vector<float>(6, 2.9f)},
     };
     for (const auto& c : kCases) {
         SetUp();
@@ -219,6 +241,13 @@ TEST_F(ActionTiming, RepeatedSequenceStepsAlikeOnTheShortCutAndInFull) {
                 Spawn::create(Probe::create(0.15f, &log, 4), MoveBy::create(0.1f, Vec2(0.f, 7.f))),
                 DelayTime::create(0.1f),
                 Probe::create(0.2f, &log, 5),
+                RotateBy::create(0.2f, 75.f),
+                RotateTo::create(0.15f, 300.f),
+                ScaleTo::create(0.2f, 1.7f, 0.6f),
+                ScaleBy::create(0.1f, 0.8f),
+                FadeTo::create(0.25f, 40),
+                FadeIn::create(0.1f),
+                LoggedMove::create(0.2f, Vec2(-4.f, 9.f), &log, 6),
             };
         };
         node->runAction(RepeatForever::create(Sequence::create(parts(shortLog))));
@@ -226,8 +255,15 @@ TEST_F(ActionTiming, RepeatedSequenceStepsAlikeOnTheShortCutAndInFull) {
         for (float dt : c.dts) {
             tick(dt);
             ASSERT_EQ(node->getPosition(), full->getPosition()) << c.name << " frame " << frame;
+            ASSERT_EQ(node->getRotation(), full->getRotation()) << c.name << " frame " << frame;
+            ASSERT_EQ(node->getScaleX(), full->getScaleX()) << c.name << " frame " << frame;
+            ASSERT_EQ(node->getScaleY(), full->getScaleY()) << c.name << " frame " << frame;
+            ASSERT_EQ(node->getOpacity(), full->getOpacity()) << c.name << " frame " << frame;
         }
         EXPECT_EQ(shortLog, fullLog) << c.name;
+        EXPECT_NE(std::find_if(shortLog.begin(), shortLog.end(), [](const auto& e) { return e.first == 6; }),
+                  shortLog.end())
+            << c.name;
         const auto rounds = std::count(shortLog.begin(), shortLog.end(), std::pair<int, float>(2, 1.f));
         EXPECT_GE(rounds, 2) << c.name;
     }

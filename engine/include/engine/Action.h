@@ -7,11 +7,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/Node.h"
 #include "engine/Ref.h"
 
 namespace eng {
+
+namespace detail {
+// The plain actions (exactly these classes, nothing derived from them) that a repeated sequence
+// applies as its running part without a virtual call.
+enum class PlainKind : uint8_t { Other, MoveBy, RotateBy, RotateTo, ScaleTo, FadeTo, Delay };
+}  // namespace detail
 
 class Action : public Ref {
 public:
@@ -61,8 +68,11 @@ protected:
     // Set by RepeatForever only: never done, so the manager need not ask after every step, and its
     // common step can be taken inline.
     bool _endless = false;
+    // Set by the create functions of the plain actions only.
+    detail::PlainKind _plainKind = detail::PlainKind::Other;
 
     friend class ActionManager;
+    friend class RepeatForever;
 };
 
 // An action with a known length in seconds (interval actions, instant actions of length 0).

@@ -8,6 +8,8 @@
 // two moves running together add up.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -15,6 +17,13 @@
 #include "engine/Types.h"
 
 namespace eng {
+
+namespace detail {
+// A colour or opacity channel from a float, truncated and kept within 0..255.
+inline uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.f, 255.f));
+}
+}  // namespace detail
 
 class ActionInterval : public FiniteTimeAction {
 public:
@@ -341,23 +350,42 @@ public:
     void step(float dt) final;
     // The common case of step(): while the inner sequence's running part has time left, steps that
     // part directly with the values the sequence would work out. False when the full step must run.
-    bool stepWithinPart(float dt) {
-        if (!_part) {
+    // `forward` is the step in seconds, 0 where it is not positive.
+    bool stepWithinPart(double forward) {
+        FiniteTimeAction* part = _part;
+        if (!part) {
             return false;
         }
-        const double cycle = dt > 0.f ? _cycleTime + dt : _cycleTime;
+        const double cycle = _cycleTime + forward;
         if (!(cycle < _roundDue)) {
             return false;
         }
         // The same arithmetic as the full step and the sequence, in the same order: the same bits.
+        // (The round's time is never negative, so neither is t.)
         const float t = static_cast<float>(cycle / _length);
         const double now = static_cast<double>(t) * _length;
-        if (!(t < 1.f && t >= 0.f && now < _partDue)) {
+        if (!(t < 1.f && now < _partDue)) {
             return false;
         }
         _cycleTime = cycle;
-        const double progress = (now - _partStart) / _partSpan;
-        _part->update(static_cast<float>(progress > 0.0 ? progress : 0.0));
+        const double p = (now - _partStart) / _partSpan;
+        const float progress = static_cast<float>(p > 0.0 ? p : 0.0);
+        // The plain actions' own update, called directly so that it is inlined here.
+        using detail::PlainKind;
+        const PlainKind kind = _partKind;
+        if (kind == PlainKind::MoveBy) {
+            static_cast<MoveBy*>(part)->MoveBy::update(progress);
+        } else if (kind == PlainKind::FadeTo) {
+            static_cast<FadeTo*>(part)->FadeTo::update(progress);
+        } else if (kind == PlainKind::RotateTo) {
+            static_cast<RotateTo*>(part)->RotateTo::update(progress);
+        } else if (kind == PlainKind::RotateBy) {
+            static_cast<RotateBy*>(part)->RotateBy::update(progress);
+        } else if (kind == PlainKind::ScaleTo) {
+            static_cast<ScaleTo*>(part)->ScaleTo::update(progress);
+        } else if (kind != PlainKind::Delay) {
+            part->update(progress);
+        }
         return true;
     }
     // The repeated action.
@@ -374,11 +402,60 @@ protected:
     // step touches neither the sequence nor its list of parts.
     Sequence* _sequence = nullptr;      // the inner action, when it is a plain sequence
     FiniteTimeAction* _part = nullptr;  // null: the next step takes the full path
-    double _length = 0.0;               // the inner action's length
-    double _roundDue = 0.0;             // the length less the slack: the round ends here
-    double _partStart = 0.0;            // the part's start and end within a round
-    double _partDue = 0.0;              // its end, less the slack: from here on the full path
+    detail::PlainKind _partKind = detail::PlainKind::Other;
+    double _length = 0.0;     // the inner action's length
+    double _roundDue = 0.0;   // the length less the slack: the round ends here
+    double _partStart = 0.0;  // the part's start and end within a round
+    double _partDue = 0.0;    // its end, less the slack: from here on the full path
     double _partSpan = 0.0;
 };
+
+// The plain actions' updates sit here so that a repeated sequence's common step inlines them.
+
+inline void MoveBy::update(float t) {
+    Node* node = _target.get();
+    if (!node) {
+        return;
+    }
+    // Whatever moved the node since our last step (another move, a drag) is kept: moves add up.
+    Vec2 current = node->getPosition();
+    _startPosition += current - _previousPosition;
+    Vec2 next = _startPosition + _positionDelta * t;
+    node->setPosition(next);
+    _previousPosition = next;
+}
+
+inline void RotateTo::update(float t) {
+    if (!_target) {
+        return;
+    }
+    // Ends on the asked angle itself (not 370 for 10), which looks the same.
+    _target->setRotation(t == 1.f ? _dstAngle : _startAngle + _diffAngle * t);
+}
+
+inline void RotateBy::update(float t) {
+    if (_target) {
+        _target->setRotation(_startAngle + _deltaAngle * t);
+    }
+}
+
+inline void ScaleTo::update(float t) {
+    if (!_target) {
+        return;
+    }
+    if (t == 1.f) {
+        _target->setScale(_finalScaleX, _finalScaleY);
+    } else {
+        _target->setScale(_startScaleX + _deltaX * t, _startScaleY + _deltaY * t);
+    }
+}
+
+inline void FadeTo::update(float t) {
+    if (_target) {
+        // Single precision, truncated: 255 -> 0 reads 127 halfway.
+        float from = _fromOpacity;
+        _target->setOpacity(detail::toByte(from + (static_cast<float>(_toOpacity) - from) * t));
+    }
+}
 
 }  // namespace eng

@@ -34,7 +34,10 @@ public:
 
     // --- transform -------------------------------------------------------------------------------
     // Where the anchor point sits in the parent's space.
-    void setPosition(const Vec2& position);
+    void setPosition(const Vec2& position) {
+        _position = position;
+        _transformDirty = true;
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return _position; }
     void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
@@ -53,7 +56,11 @@ public:
     const Size& getContentSize() const { return _contentSize; }
     // Uniform scale.
     void setScale(float scale) { setScale(scale, scale); }
-    void setScale(float scaleX, float scaleY);
+    void setScale(float scaleX, float scaleY) {
+        _scaleX = scaleX;
+        _scaleY = scaleY;
+        _transformDirty = true;
+    }
     void setScaleX(float scaleX) { setScale(scaleX, _scaleY); }
     void setScaleY(float scaleY) { setScale(_scaleX, scaleY); }
     // The x scale (the uniform scale when both are equal).
@@ -61,7 +68,10 @@ public:
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     // Rotation in degrees, positive clockwise.
-    void setRotation(float degrees);
+    void setRotation(float degrees) {
+        _rotation = degrees;
+        _transformDirty = true;
+    }
     float getRotation() const { return _rotation; }
 
     // --- look ------------------------------------------------------------------------------------

@@ -14,10 +14,6 @@ float clamp01(float t) {
     return std::clamp(t, 0.f, 1.f);
 }
 
-uint8_t toByte(float v) {
-    return static_cast<uint8_t>(std::clamp(v, 0.f, 255.f));
-}
-
 // Reversed child as a finite action, or empty (with a log line naming who asked).
 RefPtr<FiniteTimeAction> reversedChild(const FiniteTimeAction* action, const char* owner) {
     RefPtr<FiniteTimeAction> r = dynamicRefCast<FiniteTimeAction>(action->reverse());
@@ -76,6 +72,7 @@ float ActionInterval::getLeftover() const {
 RefPtr<MoveBy> MoveBy::create(float duration, const Vec2& delta) {
     RefPtr<MoveBy> a(new MoveBy());
     a->initWithDuration(duration);
+    a->_plainKind = detail::PlainKind::MoveBy;
     a->_positionDelta = delta;
     return a;
 }
@@ -90,19 +87,6 @@ RefPtr<Action> MoveBy::reverse() const {
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _startPosition = _previousPosition = target->getPosition();
-}
-
-void MoveBy::update(float t) {
-    Node* node = _target.get();
-    if (!node) {
-        return;
-    }
-    // Whatever moved the node since our last step (another move, a drag) is kept: moves add up.
-    Vec2 current = node->getPosition();
-    _startPosition += current - _previousPosition;
-    Vec2 next = _startPosition + _positionDelta * t;
-    node->setPosition(next);
-    _previousPosition = next;
 }
 
 RefPtr<MoveTo> MoveTo::create(float duration, const Vec2& position) {
@@ -198,6 +182,7 @@ void JumpTo::startWithTarget(Node* target) {
 RefPtr<RotateTo> RotateTo::create(float duration, float degrees) {
     RefPtr<RotateTo> a(new RotateTo());
     a->initWithDuration(duration);
+    a->_plainKind = detail::PlainKind::RotateTo;
     a->_dstAngle = degrees;
     return a;
 }
@@ -222,17 +207,10 @@ void RotateTo::startWithTarget(Node* target) {
     _diffAngle = diff;
 }
 
-void RotateTo::update(float t) {
-    if (!_target) {
-        return;
-    }
-    // Ends on the asked angle itself (not 370 for 10), which looks the same.
-    _target->setRotation(t == 1.f ? _dstAngle : _startAngle + _diffAngle * t);
-}
-
 RefPtr<RotateBy> RotateBy::create(float duration, float degrees) {
     RefPtr<RotateBy> a(new RotateBy());
     a->initWithDuration(duration);
+    a->_plainKind = detail::PlainKind::RotateBy;
     a->_deltaAngle = degrees;
     return a;
 }
@@ -249,12 +227,6 @@ void RotateBy::startWithTarget(Node* target) {
     _startAngle = target->getRotation();
 }
 
-void RotateBy::update(float t) {
-    if (_target) {
-        _target->setRotation(_startAngle + _deltaAngle * t);
-    }
-}
-
 // --- scale ----------------------------------------------------------------------------------------
 
 RefPtr<ScaleTo> ScaleTo::create(float duration, float scale) {
@@ -264,6 +236,7 @@ RefPtr<ScaleTo> ScaleTo::create(float duration, float scale) {
 RefPtr<ScaleTo> ScaleTo::create(float duration, float scaleX, float scaleY) {
     RefPtr<ScaleTo> a(new ScaleTo());
     a->initWithDuration(duration);
+    a->_plainKind = detail::PlainKind::ScaleTo;
     a->_endScaleX = scaleX;
     a->_endScaleY = scaleY;
     return a;
@@ -286,17 +259,6 @@ void ScaleTo::startWithTarget(Node* target) {
     _deltaY = _finalScaleY - _startScaleY;
 }
 
-void ScaleTo::update(float t) {
-    if (!_target) {
-        return;
-    }
-    if (t == 1.f) {
-        _target->setScale(_finalScaleX, _finalScaleY);
-    } else {
-        _target->setScale(_startScaleX + _deltaX * t, _startScaleY + _deltaY * t);
-    }
-}
-
 RefPtr<ScaleBy> ScaleBy::create(float duration, float scale) {
     return create(duration, scale, scale);
 }
@@ -304,6 +266,7 @@ RefPtr<ScaleBy> ScaleBy::create(float duration, float scale) {
 RefPtr<ScaleBy> ScaleBy::create(float duration, float scaleX, float scaleY) {
     RefPtr<ScaleBy> a(new ScaleBy());
     a->initWithDuration(duration);
+    a->_plainKind = detail::PlainKind::ScaleTo;
     a->_endScaleX = scaleX;
     a->_endScaleY = scaleY;
     return a;
@@ -334,6 +297,7 @@ void ScaleBy::startWithTarget(Node* target) {
 RefPtr<FadeTo> FadeTo::create(float duration, uint8_t opacity) {
     RefPtr<FadeTo> a(new FadeTo());
     a->initWithDuration(duration);
+    a->_plainKind = detail::PlainKind::FadeTo;
     a->_toOpacity = opacity;
     return a;
 }
@@ -350,17 +314,10 @@ void FadeTo::startWithTarget(Node* target) {
     _fromOpacity = target->getOpacity();
 }
 
-void FadeTo::update(float t) {
-    if (_target) {
-        // Single precision, truncated: 255 -> 0 reads 127 halfway.
-        float from = _fromOpacity;
-        _target->setOpacity(toByte(from + (static_cast<float>(_toOpacity) - from) * t));
-    }
-}
-
 RefPtr<FadeIn> FadeIn::create(float duration) {
     RefPtr<FadeIn> a(new FadeIn());
     a->initWithDuration(duration);
+    a->_plainKind = detail::PlainKind::FadeTo;
     a->_toOpacity = 255;
     return a;
 }
@@ -375,6 +332,7 @@ RefPtr<Action> FadeIn::reverse() const {
 RefPtr<FadeOut> FadeOut::create(float duration) {
     RefPtr<FadeOut> a(new FadeOut());
     a->initWithDuration(duration);
+    a->_plainKind = detail::PlainKind::FadeTo;
     a->_toOpacity = 0;
     return a;
 }
@@ -411,7 +369,7 @@ void TintTo::update(float t) {
     }
     auto mix = [t](uint8_t a, uint8_t b) {
         float fa = a;
-        return toByte(fa + (static_cast<float>(b) - fa) * t);
+        return detail::toByte(fa + (static_cast<float>(b) - fa) * t);
     };
     _target->setColor(Color3B(mix(_from.r, _to.r), mix(_from.g, _to.g), mix(_from.b, _to.b)));
 }
@@ -444,7 +402,7 @@ void TintBy::update(float t) {
         return;
     }
     auto add = [t](uint8_t a, int16_t d) {
-        return toByte(static_cast<float>(a) + static_cast<float>(d) * t);
+        return detail::toByte(static_cast<float>(a) + static_cast<float>(d) * t);
     };
     _target->setColor(Color3B(add(_from.r, _deltaR), add(_from.g, _deltaG), add(_from.b, _deltaB)));
 }
@@ -454,6 +412,7 @@ void TintBy::update(float t) {
 RefPtr<DelayTime> DelayTime::create(float duration) {
     RefPtr<DelayTime> a(new DelayTime());
     a->initWithDuration(duration);
+    a->_plainKind = detail::PlainKind::Delay;
     return a;
 }
 
@@ -774,6 +733,7 @@ void RepeatForever::notePart() {
         return;
     }
     _part = s->_currentAction;
+    _partKind = _part->_plainKind;
     _partStart = s->_currentStart;
     _partDue = s->_currentEnd - detail::timeEpsilon(s->_duration);
     _partSpan = s->_currentEnd - s->_currentStart;
@@ -784,7 +744,7 @@ void RepeatForever::step(float dt) {
     if (!_target) {
         return;
     }
-    if (stepWithinPart(dt)) {
+    if (stepWithinPart(dt > 0.f ? dt : 0.0)) {
         return;
     }
     const unsigned run = _runs;

@@ -88,10 +88,8 @@ struct Element {
 
 // How many nodes ahead each stage of the prefetch chain works (tuned on the frame benchmark).
 constexpr size_t kPrefetchElement = 40;
-constexpr size_t kPrefetchFar = 24;
-constexpr size_t kPrefetchNear = 16;
+constexpr size_t kPrefetchFirst = 20;
 constexpr size_t kPrefetchInner = 10;
-constexpr size_t kPrefetchLeaf = 5;
 
 }  // namespace
 
@@ -176,8 +174,8 @@ struct ActionManager::Impl {
         }
     }
 
-    static void prefetchAhead(Element* const* at, size_t left);
-    void stepAction(Element& e, size_t index, Action* action, float dt);
+    static void prefetchAhead(Element* const* at);
+    void stepAction(Element& e, size_t index, Action* action, float dt, double forward);
 
     void sweep() {
         if (anyElementHasHoles) {
@@ -392,43 +390,30 @@ namespace {
 }  // namespace
 
 // Thousands of nodes do not fit in the cache: fetch what the coming steps touch ahead. Each stage
-// reads only what the stage before fetched, following the chain of composites. `left` counts the
-// elements from `at` to the end of the order. Inlined by force: out of line, the compiler takes a
-// function of nothing but prefetches for one without effect and drops the call.
-[[gnu::always_inline]] inline void ActionManager::Impl::prefetchAhead(Element* const* at, size_t left) {
-    if (kPrefetchElement < left) {
-        __builtin_prefetch(at[kPrefetchElement]);
+// reads only what the stage before fetched: the element, then its first action and node, then the
+// action the first one steps next. Only called with more than kPrefetchElement elements left.
+// Inlined by force: out of line, the compiler takes a function of nothing but prefetches for one
+// without effect and drops the call.
+[[gnu::always_inline]] inline void ActionManager::Impl::prefetchAhead(Element* const* at) {
+    prefetchObject(at[kPrefetchElement], sizeof(Element));
+    const Element* near = at[kPrefetchFirst];
+    prefetchObject(near->target, 128);
+    if (const Action* first = near->actions.first()) {
+        prefetchObject(first, 128);
     }
-    if (kPrefetchFar < left) {
-        prefetchObject(at[kPrefetchFar]->target, 128);
-    }
-    if (kPrefetchNear < left) {
-        if (const Action* first = at[kPrefetchNear]->actions.first()) {
-            prefetchObject(first, 128);
-        }
-    }
-    if (kPrefetchInner < left) {
-        if (const Action* first = at[kPrefetchInner]->actions.first()) {
-            if (const Action* inner = first->_nextInner) {
-                prefetchObject(inner, 128);
-            }
-        }
-    }
-    if (kPrefetchLeaf < left) {
-        if (const Action* first = at[kPrefetchLeaf]->actions.first()) {
-            const Action* inner = first->_nextInner;
-            if (inner && inner->_nextInner) {
-                prefetchObject(inner->_nextInner, 96);
-            }
+    if (const Action* first = at[kPrefetchInner]->actions.first()) {
+        if (const Action* inner = first->_nextInner) {
+            prefetchObject(inner, 96);
         }
     }
 }
 
 // Steps one action of the element; takes it out when it is done or has stopped.
-inline void ActionManager::Impl::stepAction(Element& e, size_t index, Action* action, float dt) {
+inline void ActionManager::Impl::stepAction(Element& e, size_t index, Action* action, float dt,
+                                            double forward) {
     stepping = action;
-    // A repeat forever's common step is inlined here.
-    if (!action->_endless || !static_cast<RepeatForever*>(action)->stepWithinPart(dt)) {
+    // A repeat forever's common step, without a virtual call.
+    if (!action->_endless || !static_cast<RepeatForever*>(action)->stepWithinPart(forward)) {
         action->step(dt);
     }
     stepping = nullptr;
@@ -451,19 +436,22 @@ void ActionManager::update(float dt) {
     // Only what existed when the frame began is stepped: actions started during it count from the
     // next one. Nothing here allocates.
     const size_t targets = d.order.size();
+    const double forward = dt > 0.f ? dt : 0.0;
     for (size_t ti = 0; ti < targets; ++ti) {
         // A step may start actions on new nodes and so move the order: read it afresh each time.
         Element* const* at = d.order.data() + ti;
-        Impl::prefetchAhead(at, targets - ti);
+        if (ti + kPrefetchElement < targets) {
+            Impl::prefetchAhead(at);
+        }
         Element* e = *at;
         const size_t count = e->actions.size();
         if (count > 0 && !e->paused) {
             if (Action* first = e->actions.first()) {
-                d.stepAction(*e, 0, first, dt);
+                d.stepAction(*e, 0, first, dt, forward);
             }
             for (size_t ai = 1; ai < count && !e->paused; ++ai) {
                 if (Action* action = e->actions[ai].get()) {
-                    d.stepAction(*e, ai, action, dt);
+                    d.stepAction(*e, ai, action, dt, forward);
                 }
             }
         }

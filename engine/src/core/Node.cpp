@@ -58,11 +58,6 @@ uint32_t Node::nextArrival() {
     return ++counter;
 }
 
-void Node::setPosition(const Vec2& position) {
-    _position = position;
-    _transformDirty = true;
-}
-
 void Node::setAnchorPoint(const Vec2& anchor) {
     _anchorPoint = anchor;
     _transformDirty = true;
@@ -70,17 +65,6 @@ void Node::setAnchorPoint(const Vec2& anchor) {
 
 void Node::setContentSize(const Size& size) {
     _contentSize = size;
-    _transformDirty = true;
-}
-
-void Node::setScale(float scaleX, float scaleY) {
-    _scaleX = scaleX;
-    _scaleY = scaleY;
-    _transformDirty = true;
-}
-
-void Node::setRotation(float degrees) {
-    _rotation = degrees;
     _transformDirty = true;
 }
 
