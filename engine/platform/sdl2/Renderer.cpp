@@ -308,7 +308,9 @@ Renderer::Resolved Renderer::resolve(const Texture2D* texture) {
 }
 
 Renderer::Resolved Renderer::handleResolved(const TextureHandle& handle) {
-    return {handle.textures.front(), handle.premultiplied, handle.textures.size() > 1 ? &handle : nullptr};
+    const bool pieced = handle.textures.size() > 1;
+    return {handle.textures.front(), handle.premultiplied, pieced ? &handle : nullptr,
+            !handle.premultiplied && !pieced};
 }
 
 void Renderer::startUpload(const Texture2D* texture) {
@@ -432,8 +434,7 @@ void Renderer::uploadAhead(size_t budgetBytes) {
 void Renderer::submitQuads(const Texture2D* texture, BlendMode blend, const Vertex* vertices, int quadCount) {
     // The common case, a sprite's one plain quad joining the batch, goes the short way.
     if (quadCount == 1 && vertices && texture == _batchTexture && blend == _batchBlend && _vertexCount != 0 &&
-        !_batchResolved.premultiplied && !_batchResolved.pieced && _vertexCount + 4 <= _vertexCapacity &&
-        !isTurned(vertices)) {
+        _batchResolved.asIs && _vertexCount + 4 <= _vertexCapacity && !isTurned(vertices)) {
         placeQuad(_vertices.data() + _vertexCount, vertices, _map);
         _vertexCount += 4;
         return;
@@ -445,9 +446,8 @@ void Renderer::submitQuad(const Texture2D* texture, BlendMode blend, const Verte
                           const AffineTransform& world, Color4B color) {
     // A sprite joining the batch: its corners go through the world and into the frame in one pass,
     // with the same arithmetic as the two passes of the general way.
-    if (texture == _batchTexture && blend == _batchBlend && _vertexCount != 0 &&
-        !_batchResolved.premultiplied && !_batchResolved.pieced && _vertexCount + 4 <= _vertexCapacity &&
-        !isTurned(local)) {
+    if (texture == _batchTexture && blend == _batchBlend && _vertexCount != 0 && _batchResolved.asIs &&
+        _vertexCount + 4 <= _vertexCapacity && !isTurned(local)) {
         const PixelMapping map = _map;
         SDL_Vertex* out = _vertices.data() + _vertexCount;
         for (int k = 0; k < 4; ++k) {

@@ -79,6 +79,7 @@ private:
         SDL_Texture* texture = nullptr;  // the piece the batch draws from
         bool premultiplied = false;
         const TextureHandle* pieced = nullptr;  // the texture's pieces, when it has more than one
+        bool asIs = false;                      // neither: a quad goes into the batch as it comes
     };
     Resolved resolve(const Texture2D* texture);
     static Resolved handleResolved(const TextureHandle& handle);
