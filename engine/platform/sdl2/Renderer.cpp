@@ -485,12 +485,15 @@ void Renderer::appendQuads(const Texture2D* texture, BlendMode blend, const Vert
         appendPiecedQuads(vertices, quadCount);
         return;
     }
+    // Copies, so that writing the vertices does not make the loop read them again.
+    const PixelMapping map = _map;
+    const bool premultiply = _batchResolved.premultiplied;
     for (int quad = 0; quad < quadCount; ++quad) {
-        appendQuad(vertices + static_cast<size_t>(quad) * 4, _map, _batchResolved.premultiplied);
+        appendQuad(vertices + static_cast<size_t>(quad) * 4, map, premultiply);
     }
 }
 
-void Renderer::appendQuad(const Vertex* q, const PixelMapping& map, bool premultiply) {
+inline void Renderer::appendQuad(const Vertex* q, const PixelMapping& map, bool premultiply) {
     if (isTurned(q)) {
         appendTurnedQuad(q, map, premultiply);
         return;
