@@ -395,19 +395,20 @@ protected:
     // Copies the inner sequence's running part for the next step, or clears the copy.
     void notePart();
 
-    RefPtr<FiniteTimeAction> _inner;
-    double _cycleTime = 0.0;
     // Repeating a sequence is the common case: while the sequence's running part has time left, a
     // step goes straight to that part. What the sequence would work out is copied here, so such a
-    // step touches neither the sequence nor its list of parts.
-    Sequence* _sequence = nullptr;      // the inner action, when it is a plain sequence
-    FiniteTimeAction* _part = nullptr;  // null: the next step takes the full path
+    // step touches neither the sequence nor its list of parts. What that step reads comes first,
+    // close together.
     detail::PlainKind _partKind = detail::PlainKind::Other;
-    double _length = 0.0;     // the inner action's length
-    double _roundDue = 0.0;   // the length less the slack: the round ends here
-    double _partStart = 0.0;  // the part's start and end within a round
-    double _partDue = 0.0;    // its end, less the slack: from here on the full path
+    double _cycleTime = 0.0;
+    FiniteTimeAction* _part = nullptr;  // null: the next step takes the full path
+    double _length = 0.0;               // the inner action's length
+    double _roundDue = 0.0;             // the length less the slack: the round ends here
+    double _partStart = 0.0;            // the part's start and end within a round
+    double _partDue = 0.0;              // its end, less the slack: from here on the full path
     double _partSpan = 0.0;
+    RefPtr<FiniteTimeAction> _inner;
+    Sequence* _sequence = nullptr;  // the inner action, when it is a plain sequence
 };
 
 // The plain actions' updates sit here so that a repeated sequence's common step inlines them.
@@ -418,11 +419,13 @@ inline void MoveBy::update(float t) {
         return;
     }
     // Whatever moved the node since our last step (another move, a drag) is kept: moves add up.
-    Vec2 current = node->getPosition();
-    _startPosition += current - _previousPosition;
-    Vec2 next = _startPosition + _positionDelta * t;
-    node->setPosition(next);
+    // (Read everything first: the compiler cannot tell the node's fields from ours.)
+    const Vec2 current = node->getPosition();
+    const Vec2 start = _startPosition + (current - _previousPosition);
+    const Vec2 next = start + _positionDelta * t;
+    _startPosition = start;
     _previousPosition = next;
+    node->setPosition(next);
 }
 
 inline void RotateTo::update(float t) {

@@ -395,7 +395,6 @@ namespace {
 // Inlined by force: out of line, the compiler takes a function of nothing but prefetches for one
 // without effect and drops the call.
 [[gnu::always_inline]] inline void ActionManager::Impl::prefetchAhead(Element* const* at) {
-    prefetchObject(at[kPrefetchElement], sizeof(Element));
     const Element* near = at[kPrefetchFirst];
     prefetchObject(near->target, 128);
     if (const Action* first = near->actions.first()) {
