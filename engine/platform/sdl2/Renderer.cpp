@@ -513,7 +513,8 @@ inline void Renderer::appendQuad(const Vertex* q, const PixelMapping& map, bool 
 void Renderer::appendPiecedQuads(const Vertex* vertices, int quadCount) {
     const TextureHandle& handle = *_batchResolved.pieced;
     const bool premultiply = _batchResolved.premultiplied;
-    // Split in frame pixels (x, -y), so that parts meet on whole rows; then placed as they are.
+    // Split in frame pixels (x, -y), so that the software renderer's parts meet on whole rows (a GPU
+    // rasterises shared edges without gaps as they are); then placed as they are.
     constexpr PixelMapping kPixels{1.f, 0.f, 0.f};
     for (int quad = 0; quad < quadCount; ++quad) {
         const Vertex* in = vertices + static_cast<size_t>(quad) * 4;
@@ -529,7 +530,7 @@ void Renderer::appendPiecedQuads(const Vertex* vertices, int quadCount) {
             v.x = _map.toPixelX(v.x);
             v.y = -_map.toPixelY(v.y);
         }
-        splitByPieces(q, handle.height, handle.pieces, true, [&](size_t piece, const Vertex* part) {
+        splitByPieces(q, handle.height, handle.pieces, _software, [&](size_t piece, const Vertex* part) {
             SDL_Texture* t = handle.textures[piece];
             if (t != _batchResolved.texture) {
                 flush();
