@@ -5,12 +5,15 @@
 // cogs, the headline and an ornament in turn, twice a second, so bubbles and sparkles fly too.
 // "rendered" and "busy_rendered" hand the frame to the SDL renderer instead, drawing into a 9 x 16
 // software target as the whole-game frame bench does: the renderer's submission counts, rasterising
-// hardly does. "gles_submit" and "gles" hand it to the OpenGL ES renderer the phone draws with, on
-// Mesa's software driver through EGL, into a 9 x 16 frame and a 720 x 1280 phone frame: "gles_submit"
-// times the frame up to the renderer's submission (tick, traversal, vertex writes, buffer uploads and
-// draw calls), then waits for the driver outside the timing; "gles" times the whole frame, the wait
-// (glFinish) included; their "driver_draw_us" is the part spent inside the driver's draw calls, where
-// the software driver does on the CPU what a phone's GPU does (shading and setting up triangles).
+// hardly does (there most flakes are less than a pixel across, which SDL's software renderer would
+// draw nothing for, so the renderer does not hand them over).
+// "gles_submit" and "gles" hand it to the OpenGL ES renderer the phone draws with, on Mesa's
+// software driver through EGL, into a 9 x 16 frame and a 720 x 1280 phone frame. "gles_submit"
+// times the frame up to the renderer's submission (tick, traversal, vertex writes, buffer uploads
+// and draw calls), then waits for the driver outside the timing; "gles" times the whole frame, the
+// wait (glFinish) included. Their "driver_draw_us" is the part spent inside the driver's draw
+// calls, where the software driver does on the CPU what a phone's GPU does (shading and setting up
+// triangles).
 // Counters, per frame: quads, batches (draw calls when rendered), heap allocations, live particles.
 #include <benchmark/benchmark.h>
 
