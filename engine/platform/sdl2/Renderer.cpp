@@ -149,8 +149,9 @@ void placeQuad(SDL_Vertex* out, const Vertex* q, PixelMapping map) {
 // can be left out without changing a pixel, and on a small target most snow flakes are such.
 bool drawsNothingInSoftware(const SDL_Vertex* c) {
     // Corners bottom-left, bottom-right, top-left, top-right; pixel y runs down.
+    // Whole colours at once: byte by byte, the test cost as much as placing the quad.
     const auto same = [](const SDL_Color& a, const SDL_Color& b) {
-        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        return std::memcmp(&a, &b, sizeof a) == 0;
     };
     const bool upright = c[0].position.y == c[1].position.y && c[2].position.y == c[3].position.y &&
                          c[0].position.x == c[2].position.x && c[1].position.x == c[3].position.x;
