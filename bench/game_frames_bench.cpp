@@ -13,7 +13,8 @@
 // frame counts for the screen running when it began; a cross-fade counts as "from>to". Printed per screen, in
 // the order the screens came: frames, the costliest frame (tick and draw parts), the 99th percentile and the
 // median; then the slowest frame of each screen change, and how often each picture was decoded.
-// Counters: busiest_ms, p99_ms and change_ms over the whole game, decodes and decodes_again.
+// Counters: busiest_ms, p99_ms and change_ms over the whole game, decodes and decodes_again, and
+// drawn_before_up: pictures drawn before they were up (so finished in one frame), most of any run.
 //
 //   game_frames_bench [--runs=N] [--resources=DIR]
 #include <benchmark/benchmark.h>
@@ -113,7 +114,8 @@ double seconds(Clock::duration d) {
 }
 
 // One whole game under autoplay; its frames, or empty when the game did not finish.
-std::vector<Frame> playWholeGame(SDL_Renderer* sdl, DecodeCounts& decodes, std::string& error) {
+std::vector<Frame> playWholeGame(SDL_Renderer* sdl, DecodeCounts& decodes, size_t& drawnBeforeUp,
+                                 std::string& error) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "game_frames_bench_data";
     bench::startServicesLikeTheProgram(gOptions.resources, data, kSeed);
 
@@ -156,6 +158,7 @@ std::vector<Frame> playWholeGame(SDL_Renderer* sdl, DecodeCounts& decodes, std::
         options.seed = kSeed;
         status = play::Autoplay(options, frame, step, *app).run();
         director->reset();
+        drawnBeforeUp = renderer.getDrawnBeforeUp();
         for (const auto& [path, count] : TextureCache::getInstance()->getDecodeCounts()) {
             decodes[std::filesystem::path(path).filename().string()] = count;
         }
@@ -172,7 +175,7 @@ std::vector<Frame> playWholeGame(SDL_Renderer* sdl, DecodeCounts& decodes, std::
 }
 
 // One whole game in a child process, its frames passed back through a file.
-std::vector<Frame> playInChild(DecodeCounts& decodes, std::string& error) {
+std::vector<Frame> playInChild(DecodeCounts& decodes, size_t& drawnBeforeUp, std::string& error) {
     const std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("game_frames_bench." + std::to_string(getpid()));
     std::fflush(nullptr);
@@ -182,12 +185,14 @@ std::vector<Frame> playInChild(DecodeCounts& decodes, std::string& error) {
         SDL_Renderer* sdl = surface ? Renderer::createForSurface(surface) : nullptr;
         std::string why;
         DecodeCounts counts;
-        std::vector<Frame> frames = sdl ? playWholeGame(sdl, counts, why) : std::vector<Frame>{};
+        size_t early = 0;
+        std::vector<Frame> frames = sdl ? playWholeGame(sdl, counts, early, why) : std::vector<Frame>{};
         std::ofstream file(out, std::ios::binary);
         file << counts.size() << '\n';
         for (const auto& [name, count] : counts) {
             file << name << ' ' << count << '\n';
         }
+        file << early << '\n';
         for (const Frame& f : frames) {
             file << f.screen << ' ' << f.next << ' ' << f.tick << ' ' << f.draw << '\n';
         }
@@ -211,6 +216,7 @@ std::vector<Frame> playInChild(DecodeCounts& decodes, std::string& error) {
         file >> name >> count;
         decodes[name] = count;
     }
+    file >> drawnBeforeUp;
     Frame f;
     while (file >> f.screen >> f.next >> f.tick >> f.draw) {
         frames.push_back(f);
@@ -238,9 +244,12 @@ void BM_WholeGameFrames(benchmark::State& state) {
     setLogToStderr(false);  // the game's lines would bury the table
     std::vector<Frame> fastest;
     DecodeCounts decodes;
+    size_t drawnBeforeUp = 0;
     std::string error;
     for (auto _ : state) {
-        std::vector<Frame> frames = playInChild(decodes, error);
+        size_t early = 0;
+        std::vector<Frame> frames = playInChild(decodes, early, error);
+        drawnBeforeUp = std::max(drawnBeforeUp, early);
         if (frames.empty()) {
             break;
         }
@@ -319,6 +328,7 @@ void BM_WholeGameFrames(benchmark::State& state) {
     }
     state.counters["decodes"] = static_cast<double>(decodeTotal);
     state.counters["decodes_again"] = static_cast<double>(decodedTwice);
+    state.counters["drawn_before_up"] = static_cast<double>(drawnBeforeUp);
     state.counters["change_ms"] = busiestChange * 1e3;
     state.counters["frames"] = static_cast<double>(fastest.size());
     state.counters["busiest_ms"] = *std::max_element(all.begin(), all.end()) * 1e3;

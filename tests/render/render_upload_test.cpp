@@ -150,6 +150,9 @@ TEST_F(RenderUpload, APictureDrawnHalfWayUpShowsWhole) {
     EXPECT_NE(t->getBackendHandle(), nullptr);
     EXPECT_EQ(canvas.pixel(48, 10).r, 200);
     EXPECT_EQ(canvas.pixel(48, 118).b, 200);
+    EXPECT_EQ(canvas.renderer->getDrawnBeforeUp(), 1u) << "finished over the budget, and told";
+    draw(t.get());
+    EXPECT_EQ(canvas.renderer->getDrawnBeforeUp(), 1u);
 }
 
 // What a node holds is drawn next: it goes up before a newer picture only the cache holds.

@@ -298,14 +298,21 @@ Renderer::Resolved Renderer::resolve(const Texture2D* texture) {
     if (handle && handle->owner == this) {
         return handleResolved(*handle);
     }
-    if (_upload.texture.get() == texture) {
-        return completeUpload() ? finishUpload() : Resolved{};  // wanted now: the rest at once
+    if (_upload.texture.get() != texture) {
+        if (!texture->ensurePixels()) {
+            return {};  // logged by the texture; its quads are left out
+        }
+        startUpload(texture);
     }
-    if (!texture->ensurePixels()) {
-        return {};  // logged by the texture; its quads are left out
+    // Wanted now: the rest at once, a long frame for a big sheet, which the screens avoid.
+    const size_t before = _aheadBytes;
+    const bool done = completeUpload();
+    if (_aheadBytes - before > kUploadBudgetBytes) {
+        ++_drawnBeforeUp;
+        log("Renderer: %s drawn before it was up (%zu KiB in one frame)", texture->getPath().c_str(),
+            (_aheadBytes - before) >> 10);
     }
-    startUpload(texture);
-    return completeUpload() ? finishUpload() : Resolved{};
+    return done ? finishUpload() : Resolved{};
 }
 
 Renderer::Resolved Renderer::handleResolved(const TextureHandle& handle) {

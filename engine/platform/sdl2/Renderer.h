@@ -55,6 +55,9 @@ public:
     static constexpr size_t kUploadBudgetBytes = size_t(512) << 10;
     // Bytes made and filled by the last uploadAhead.
     size_t getAheadBytes() const { return _aheadBytes; }
+    // Pictures drawn before they were up and so finished in the frame that drew them, over the
+    // budget: each a long frame the screens are meant to avoid.
+    size_t getDrawnBeforeUp() const { return _drawnBeforeUp; }
     // The most bytes a piece of a texture uploaded from now on holds (kTexturePieceBytes).
     void setPieceBytes(size_t bytes) { _pieceBytes = bytes; }
 
@@ -147,6 +150,7 @@ private:
 
     Upload _upload;
     size_t _aheadBytes = 0;
+    size_t _drawnBeforeUp = 0;
     size_t _pieceBytes = kTexturePieceBytes;
     std::vector<Texture2D*> _uploadCandidates;  // reused frame after frame
     RefPtr<Texture2D> _white;                   // stands in for flat colour
