@@ -190,10 +190,13 @@ void Loading::coverUntilUploaded() {
         [this, screen, waited](float dt) mutable {
             waited += dt;
             bool up = true;
+            bool taken = false;  // a backend is taking them
             for (Sprite* sprite : screen()) {
-                up = up && (!sprite || !sprite->getTexture() || sprite->getTexture()->getBackendHandle());
+                const bool has = !sprite || !sprite->getTexture() || sprite->getTexture()->getBackendHandle();
+                up = up && has;
+                taken = taken || (sprite && sprite->getTexture() && has);
             }
-            if (!up && waited < kCoverMaxTime) {
+            if (!up && waited < (taken ? kCoverMaxTimeUploading : kCoverMaxTime)) {
                 return;
             }
             for (Sprite* sprite : screen()) {

@@ -34,8 +34,11 @@ public:
     // The message's 7-second timer on the screen.
     static constexpr int kMessageTimerTag = 46;
     // The longest the first frames show the background's plain colour while the screen's sheets go
-    // up to the drawing backend (a frame that drew them at once would be the launch's longest).
+    // up to the drawing backend (a frame that drew them at once would be the launch's longest), and
+    // the longer wait once the backend has taken one of them, so that a slow machine still part way
+    // through does not finish the rest in one frame.
     static constexpr float kCoverMaxTime = 0.5f;
+    static constexpr float kCoverMaxTimeUploading = 1.5f;
     // Every effect preloaded here, in order (the song is kBackgroundMusicFilename).
     static const std::array<const char*, 43> kEffectFiles;
 

@@ -275,13 +275,23 @@ TEST_F(LoadingTest, TheLogoPlaysItsTimelineAndAFirstLaunchGoesOnAt5_6Seconds) {
     EXPECT_TRUE(nextIsRunning());
 }
 
-// The first frames show the background's plain colour over the hidden screen while its sheets go up
-// to the drawing backend (drawn at once, they would make the launch frame the longest): the screen
-// shows in the frame after they are up, or after kCoverMaxTime when nothing takes them.
+// The first frames show the background's plain colour over the hidden screen while its sheets go
+// up to the drawing backend (drawn at once, they would make the launch frame the longest): the screen
+// shows in the frame after they are up, after kCoverMaxTime when nothing takes them, and after the
+// longer kCoverMaxTimeUploading when the backend has taken some but not all.
 TEST_F(LoadingTest, APlainCoverShowsUntilTheScreensSheetsAreUp) {
-    const int coverFrames = static_cast<int>(Loading::kCoverMaxTime * 60.f);
-    for (const bool uploaded : {true, false}) {
-        SCOPED_TRACE(uploaded);
+    struct Case {
+        const char* name;
+        size_t upFirst;  // sprites whose sheets are up in the fourth frame
+        float shownAfter;
+    };
+    const Case cases[] = {
+        {"all up", 3, 0.f},
+        {"none taken", 0, Loading::kCoverMaxTime},
+        {"one taken", 1, Loading::kCoverMaxTimeUploading},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Director::getInstance()->reset();
         start();
         const std::array<Sprite*, 3> sprites{screen->getBackground(), screen->getLogo(),
@@ -296,15 +306,15 @@ TEST_F(LoadingTest, APlainCoverShowsUntilTheScreensSheetsAreUp) {
         EXPECT_TRUE(hidden());
         ASSERT_NE(screen->getCover(), nullptr);
         EXPECT_EQ(screen->getCover()->getParent(), screen.get());
-        if (uploaded) {
-            for (Sprite* sprite : sprites) {
-                sprite->getTexture()->setBackendHandle(std::make_unique<Texture2D::BackendHandle>());
-            }
-            ticks(1);
-        } else {
-            ticks(coverFrames - 5);
+        for (size_t i = 0; i < c.upFirst; ++i) {
+            sprites[i]->getTexture()->setBackendHandle(std::make_unique<Texture2D::BackendHandle>());
+        }
+        if (c.shownAfter > 0.f) {
+            ticks(static_cast<int>(c.shownAfter * 60.f) - 5);
             EXPECT_TRUE(hidden());
             ticks(4);
+        } else {
+            ticks(1);
         }
         EXPECT_TRUE(shown());
         EXPECT_EQ(screen->getCover(), nullptr);
