@@ -87,7 +87,6 @@ struct Element {
 };
 
 // How many nodes ahead each stage of the prefetch chain works (tuned on the frame benchmark).
-constexpr size_t kPrefetchElement = 40;
 constexpr size_t kPrefetchFirst = 20;
 constexpr size_t kPrefetchInner = 10;
 
@@ -389,9 +388,10 @@ namespace {
 
 }  // namespace
 
-// Thousands of nodes do not fit in the cache: fetch what the coming steps touch ahead. Each stage
-// reads only what the stage before fetched: the element, then its first action and node, then the
-// action the first one steps next. Only called with more than kPrefetchElement elements left.
+// Thousands of nodes do not fit in the cache: fetch what the coming steps touch ahead. The second
+// stage reads only what the first fetched: first an element's node and first action, then the
+// action that first one steps next. (The elements themselves lie in a row the hardware follows.)
+// Only called with more than kPrefetchFirst elements left.
 // Inlined by force: out of line, the compiler takes a function of nothing but prefetches for one
 // without effect and drops the call.
 [[gnu::always_inline]] inline void ActionManager::Impl::prefetchAhead(Element* const* at) {
@@ -439,7 +439,7 @@ void ActionManager::update(float dt) {
     for (size_t ti = 0; ti < targets; ++ti) {
         // A step may start actions on new nodes and so move the order: read it afresh each time.
         Element* const* at = d.order.data() + ti;
-        if (ti + kPrefetchElement < targets) {
+        if (ti + kPrefetchFirst < targets) {
             Impl::prefetchAhead(at);
         }
         Element* e = *at;
