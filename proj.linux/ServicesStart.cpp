@@ -1,5 +1,9 @@
 #include "ServicesStart.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <filesystem>
 #include <system_error>
 
@@ -8,6 +12,16 @@
 #include "engine/Settings.h"
 
 namespace eng {
+
+void useProgramMemoryPolicy() {
+#if defined(__GLIBC__)
+    // Pixel buffers (megabytes each) are mapped and handed back to the system when freed. glibc
+    // would otherwise raise the mapping threshold after the first one is freed and carve later ones
+    // out of the heap, whose holes a long run never gives back: a million-event monkey round held
+    // 30 MB more than a whole game for no reason.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 void startProgramServices(LaunchOptions& launch) {
     std::error_code ec;

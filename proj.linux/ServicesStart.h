@@ -12,4 +12,8 @@ namespace eng {
 // options for the game to read.
 void startProgramServices(LaunchOptions& launch);
 
+// How the program has big blocks allocated; called first thing in main(), and by benchmarks that
+// start the game as the program does, so that they pay for fresh memory where the program does.
+void useProgramMemoryPolicy();
+
 }  // namespace eng

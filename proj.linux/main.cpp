@@ -3,9 +3,6 @@
 #include <SDL.h>
 
 #include <time.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <unistd.h>
 
 #include <csignal>
@@ -274,13 +271,7 @@ int runWindowed(const ProgramOptions& o, TouchScriptPlayer& script, ApplicationD
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // Pixel buffers (megabytes each, decoded again as screens come and go) are mapped and handed
-    // back to the system when freed. glibc would otherwise raise the mapping threshold after the
-    // first one is freed and carve later ones out of the heap, whose holes a long run never gives
-    // back: a million-event monkey round held 30 MB more than a whole game for no reason.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
+    useProgramMemoryPolicy();
     std::vector<std::string> args(argv + 1, argv + argc);
     ProgramOptions options;
     std::string error;
