@@ -10,16 +10,20 @@
 #include "engine/FileUtils.h"
 #include "engine/Random.h"
 #include "engine/Settings.h"
+#include "engine/platform/TexturePieces.h"
 
 namespace eng {
 
 void useProgramMemoryPolicy() {
 #if defined(__GLIBC__)
-    // Pixel buffers (megabytes each) are mapped and handed back to the system when freed. glibc
-    // would otherwise raise the mapping threshold after the first one is freed and carve later ones
-    // out of the heap, whose holes a long run never gives back: a million-event monkey round held
-    // 30 MB more than a whole game for no reason.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Decoded pictures (up to 16 MB each) are mapped and handed back to the system when freed.
+    // glibc would otherwise raise the mapping threshold after the first one is freed and carve later
+    // ones out of the heap, whose holes a long run never gives back: a million-event monkey round
+    // held 30 MB more than a whole game. The renderer's texture pieces (4 MB at most, plus the
+    // allocator's and SDL's headers) stay below the threshold: mapping each fresh and handing it
+    // back cost 1-2 ms of a frame per piece, while the heap hands a freed piece's warm memory to the
+    // next (2 MB more at the peak).
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kTexturePieceBytes + (256 << 10)));
 #endif
 }
 
